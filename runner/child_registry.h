@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace runner {
+
+/// Identifies the test on whose behalf a child runs; 0 outside any test.
+using TestToken = std::uint64_t;
+
+/// Sets the test that the calling thread works for (the runner calls it on each worker).
+void set_current_test(TestToken token) noexcept;
+TestToken current_test() noexcept;
+
+/// Makes this process the reaper of its orphaned descendants, so tool processes that outlive
+/// their parent can still be found and ended when the run is over.
+void adopt_orphans() noexcept;
+
+/// Records a child that the calling thread has just started as the leader of its own process
+/// group. If the current test has already been cancelled, the group is killed at once.
+void register_child(pid_t pid) noexcept;
+
+/// What waiting for a registered child found.
+struct ChildWait {
+    enum class State { running, ended, error };
+    State state;
+    int wait_status;  ///< with ended: the raw status of waitpid
+    int error;        ///< with error: errno
+};
+
+/// Waits for a registered child (or only probes it when `block` is false). A child that has
+/// ended is reaped and forgotten under the registry's lock, so no signal sent through the
+/// registry can ever reach a reused pid.
+ChildWait wait_child(pid_t pid, bool block) noexcept;
+
+/// Sends SIGKILL to the child's process group while the child is registered and unreaped.
+void kill_child(pid_t pid) noexcept;
+
+/// Cancels a test: kills every process group it started and any it starts from now on.
+void cancel_test(TestToken token) noexcept;
+
+/// Kills and reaps every registered child and every adopted orphan. Called when the run ends,
+/// normally or by a signal; nothing the suite started survives it.
+void end_all_children() noexcept;
+
+}  // namespace runner

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace runner {
+
+/// Records a temporary directory that a test owns, so an interrupted run can remove it.
+void track_temp_dir(const std::string& path);
+
+/// Forgets a directory whose owner has removed it (or is about to).
+void untrack_temp_dir(const std::string& path);
+
+/// Removes every tracked directory with its contents, ignoring errors.
+void remove_tracked_temp_dirs() noexcept;
+
+}  // namespace runner

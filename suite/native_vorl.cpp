@@ -1,0 +1,1 @@
+#include "suite/native_vorl.h"
