@@ -35,4 +35,6 @@ const std::array<runner::TestCase, 22> registry{
 
 }  // namespace
 
-int main(int argc, char** argv) { return runner::run_tests(argc, argv, registry); }
+int main(int argc, char** argv) {
+    return runner::run_tests(argc, argv, registry);
+}

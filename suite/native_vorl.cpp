@@ -1,1 +1,351 @@
+// The suite's tests: each runs the tool against a fresh sandbox home and judges it only by its
+// exit code, its two output streams and what it leaves in the sandbox.
+
 #include "suite/native_vorl.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <variant>
+
+#include "suite/fixture/checks.h"
+#include "suite/fixture/file_ops.h"
+#include "suite/fixture/poll_child.h"
+#include "suite/fixture/poll_timing.h"
+#include "suite/fixture/sandbox_home.h"
+#include "suite/fixture/stdout_capture.h"
+#include "suite/fixture/stdout_reader.h"
+#include "suite/fixture/tool_command.h"
+
+using namespace fixture;
+
+namespace {
+
+/// The tool with `args`, pointed at the sandbox as vorl_cmd does.
+ToolCommand vorl(const SandboxHome& home, std::initializer_list<std::string_view> args) {
+    ToolCommand command = vorl_cmd(home.path());
+    for (std::string_view arg : args) command.add_arg(std::string(arg));
+    return command;
+}
+
+/// `command` without the caller's session in its environment.
+ToolCommand without_session(ToolCommand command) {
+    command.remove_env("VORL_SESSION_ID");
+    return command;
+}
+
+/// `command` with `bytes` on its standard input.
+ToolCommand with_stdin(ToolCommand command, std::string_view bytes) {
+    command.set_stdin(std::string(bytes));
+    return command;
+}
+
+void pause_for(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+}  // namespace
+
+VORL_TEST(native_list_empty) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out = expect_run(vorl(home, {"list"}), "failed to run vorl list");
+    check_eq(out.exit_code(), 0, "list empty should exit 0");
+    if (!out.stdout_bytes.empty()) fail("list empty stdout should be empty");
+    check_contains(out.stderr_text(), "No vorls.",
+                   "list_empty stderr should contain 'No vorls.', got: {}");
+}
+
+VORL_TEST(native_setup) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out = expect_run(vorl(home, {"setup", "testid"}), "failed to run vorl setup testid");
+    check_eq(out.exit_code(), 0, "setup should exit 0");
+    check_contains(out.stderr_text(), "READY:testid",
+                   "setup stderr should contain 'READY:testid', got: {}");
+    VORL_CHECK(home.path().join(".qel/vorlery/testid/ready").exists());
+}
+
+VORL_TEST(native_stop_nonexistent) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(vorl(home, {"stop", "nosuchid"}), "failed to run vorl stop nosuchid");
+    check_contains(out.stderr_text(), "STOPPED:nosuchid",
+                   "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: {}");
+}
+
+VORL_TEST(native_stop_all) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out = expect_run(vorl(home, {"stop", "--all"}), "failed to run vorl stop --all");
+    check_eq(out.exit_code(), 0, "stop --all should exit 0");
+    check_contains(out.stderr_text(), "STOPPED:all",
+                   "stop_all stderr should contain 'STOPPED:all', got: {}");
+}
+
+VORL_TEST(native_cleanup_session_empty) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(vorl(home, {"cleanup-session"}), "failed to run vorl cleanup-session");
+    check_eq(out.exit_code(), 0, "cleanup-session empty should exit 0");
+}
+
+VORL_TEST(native_session_resume_empty) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(vorl(home, {"session-resume"}), "failed to run vorl session-resume");
+    check_eq(out.exit_code(), 0, "session-resume empty should exit 0");
+}
+
+VORL_TEST(native_deliver) {
+    SandboxHome home = sandbox_home();
+    expect_run(vorl(home, {"setup", "recvr"}), "setup recvr failed");
+    ToolOutput out =
+        expect_run(with_stdin(vorl(home, {"deliver", "recvr", "senderid"}), "hello world\n"),
+                   "deliver failed");
+    check_eq(out.exit_code(), 0, "deliver should exit 0");
+    check_contains(out.stderr_text(), "SENT:recvr",
+                   "deliver stderr should contain 'SENT:recvr', got: {}");
+    run_ignored(vorl(home, {"stop", "recvr"}));
+}
+
+VORL_TEST(native_deliver_no_target) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out = expect_run(with_stdin(vorl(home, {"deliver", "nosuchid", "fromid"}), "msg\n"),
+                                "deliver_no_target failed");
+    check_eq(out.exit_code(), 1, "deliver to nonexistent should exit 1");
+    check_contains(out.stderr_text(), "NO_PERCH:nosuchid",
+                   "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: {}");
+}
+
+VORL_TEST(native_reply) {
+    SandboxHome home = sandbox_home();
+    require_ok(vorl(home, {"setup", "replier"}).run());
+    require_ok(vorl(home, {"setup", "target"}).run());
+    require_ok(
+        with_stdin(vorl(home, {"deliver", "replier", "target"}), "original message\n").run());
+    ToolOutput out = expect_run(
+        with_stdin(vorl(home, {"reply", "target", "replier"}), "reply body\n"), "reply failed");
+    check_contains_any(out.stderr_text(), {"REPLIED:", "NO_MESSAGES:"},
+                       "reply stderr should contain REPLIED or NO_MESSAGES, got: {}");
+    run_ignored(vorl(home, {"stop", "replier"}));
+    run_ignored(vorl(home, {"stop", "target"}));
+}
+
+VORL_TEST(native_session_resume_skip_worker) {
+    SandboxHome home = sandbox_home();
+    const HostPath registry = home.path().join(".qel/vorlery");
+    require_ok(create_dir_all(registry));
+    require_ok(create_dir_all(registry.join("testbird").join("inbox")));
+    require_ok(write_file(registry.join("testbird").join("ready"), ""));
+    require_ok(write_file(registry.join("testbird").join("info.json"),
+                          R"({"vorl_id":"testbird","pid":999999,"mode":"listen",)"
+                          R"("started":"2026-01-01T00:00:00Z","session_id":"test-session",)"
+                          R"("state":"listener"})"));
+    require_ok(create_dir_all(registry.join("testbird-w1").join("inbox")));
+    require_ok(write_file(registry.join("testbird-w1").join("ready"), ""));
+    require_ok(write_file(registry.join("testbird-w1").join("info.json"),
+                          R"({"vorl_id":"testbird-w1","pid":999999,"mode":"listen",)"
+                          R"("started":"2026-01-01T00:00:00Z","session_id":"test-session",)"
+                          R"("state":"working"})"));
+    ToolOutput out = expect_run(with_stdin(vorl(home, {"session-resume"}), ""),
+                                "failed to run vorl session-resume");
+    const std::string listing = out.stdout_text();
+    check_contains(listing, "testbird",
+                   "session-resume should include normal perch 'testbird', got: {}");
+    check_absent(listing, "testbird-w1",
+                 "session-resume should NOT include worker perch 'testbird-w1', got: {}");
+}
+
+VORL_TEST(native_poll_and_deliver) {
+    SandboxHome home = sandbox_home();
+    PollChild poller =
+        spawn_poll_child(home.path(), {"poll", "p2ptest", "--setup"}, "failed to spawn poll");
+    pause_for(POLL_SETTLE_DELAY);
+    ToolOutput delivered =
+        expect_run(with_stdin(vorl(home, {"deliver", "p2ptest", "sender"}), "hello via tcp\n"),
+                   "deliver failed");
+    check_contains(delivered.stderr_text(), "SENT:p2ptest",
+                   "deliver should confirm SENT:p2ptest, got: {}");
+    ToolOutput polled = wait_with_output(std::move(poller), "failed to wait for poll");
+    check_contains(polled.stdout_text(), "hello via tcp",
+                   "poll should have received the message, got stdout: {}");
+}
+
+VORL_TEST(deferred_send_does_not_wake_idle_poll) {
+    SandboxHome home = sandbox_home();
+    PollChild poller =
+        spawn_poll_child(home.path(), {"poll", "parent", "--setup"}, "failed to spawn poll parent");
+    FileDescriptor poller_stdout = take_stdout(poller);
+    auto capture = std::make_shared<StdoutCapture>();
+    StdoutReader reader = start_stdout_reader(std::move(poller_stdout), capture);
+    pause_for(POLL_SETTLE_DELAY);
+
+    ToolOutput deferred = expect_run(
+        with_stdin(vorl(home, {"send", "parent", "notifier", "--deferred"}), "DEFERRED_NOTICE\n"),
+        "vorl send --deferred failed");
+    check_eq(deferred.exit_code(), 0,
+             fill("vorl send --deferred should exit 0; stderr: {}", deferred.stderr_text()));
+    pause_for(DEFERRED_IDLE_WINDOW);
+
+    Result<std::optional<ExitStatus>> probe = try_wait(poller);
+    if (!probe.ok()) fail(fill("try_wait failed: {}", probe.error().description));
+    if (const std::optional<ExitStatus>& early = probe.value()) {
+        // The status goes in first: it never holds "{}", the captured text may.
+        fail(fill(fill("poll child exited early after deferred send (status: {}); "
+                       "stdout captured: {}",
+                       early->to_string()),
+                  snapshot(capture)));
+    }
+    check_absent(snapshot(capture), "DEFERRED_NOTICE",
+                 "deferred send must not wake idle poll, but stdout contained DEFERRED_NOTICE: {}");
+
+    ToolOutput normal =
+        expect_run(with_stdin(vorl(home, {"send", "parent", "notifier"}), "REAL_MESSAGE\n"),
+                   "vorl send failed");
+    check_eq(normal.exit_code(), 0,
+             fill("vorl send (normal) should exit 0; stderr: {}", normal.stderr_text()));
+
+    bool woke = false;
+    const ExitWithin ended = wait_for_exit_within(poller, WAKE_LIMIT, EXIT_PROBE_INTERVAL);
+    if (const IoError* error = std::get_if<IoError>(&ended)) {
+        fail(fill("try_wait failed: {}", error->description));
+    }
+    if (const ExitStatus* status = std::get_if<ExitStatus>(&ended)) {
+        if (!status->success())
+            fail(fill("poll should exit successfully; got: {}", status->to_string()));
+        woke = true;
+    }
+    if (!woke) {
+        (void)kill(poller);
+        (void)wait(poller);
+        fail(fill("normal send did not wake poll within 2 s; captured stdout: {}",
+                  snapshot(capture)));
+    }
+
+    reader.join();
+    const std::string captured = snapshot(capture);
+    check_contains(captured, "REAL_MESSAGE",
+                   "poll must deliver REAL_MESSAGE on normal send; got: {}");
+    check_contains(captured, "DEFERRED_NOTICE",
+                   "on wake, poll should drain all messages incl. deferred; got: {}");
+}
+
+VORL_TEST(native_spool_fallback) {
+    SandboxHome home = sandbox_home();
+    expect_run(vorl(home, {"setup", "spooltest"}), "setup spooltest failed");
+    ToolOutput delivered =
+        expect_run(with_stdin(vorl(home, {"deliver", "spooltest", "sender2"}), "spooled message\n"),
+                   "deliver to spooltest failed");
+    check_eq(delivered.exit_code(), 0);
+    PollChild poller =
+        spawn_poll_child(home.path(), {"poll", "spooltest"}, "failed to spawn poll for spool test");
+    ToolOutput polled = wait_with_output(std::move(poller), "failed to wait for poll spool");
+    check_contains_any(polled.stdout_text(), {"spooled message", "__REPLY_TO__:sender2"},
+                       "poll should have received the spooled message, got stdout: {}");
+}
+
+VORL_TEST(native_deliver_without_from_arg_resolution_error) {
+    SandboxHome home = sandbox_home();
+    expect_run(vorl(home, {"setup", "targetid"}), "setup failed");
+    ToolOutput out = expect_run(
+        with_stdin(without_session(vorl(home, {"deliver", "targetid"})), "test message\n"),
+        "deliver without from failed");
+    check_eq(out.exit_code(), 1, "deliver without from should exit 1 when resolution fails");
+    const std::string errors = out.stderr_text();
+    check_contains(errors, "Could not determine your perch",
+                   "deliver without from stderr should contain resolution error, got: {}");
+    check_contains(errors, "vorl send", "error should contain command hint, got: {}");
+    run_ignored(vorl(home, {"stop", "targetid"}));
+}
+
+VORL_TEST(native_deliver_with_both_args_backward_compat) {
+    SandboxHome home = sandbox_home();
+    expect_run(vorl(home, {"setup", "recvbc"}), "setup failed");
+    ToolOutput out =
+        expect_run(with_stdin(vorl(home, {"deliver", "recvbc", "frombc"}), "compat test\n"),
+                   "deliver with both args failed");
+    check_eq(out.exit_code(), 0, "deliver with both args should exit 0");
+    check_contains(out.stderr_text(), "SENT:recvbc",
+                   "deliver with both args should succeed, got: {}");
+    run_ignored(vorl(home, {"stop", "recvbc"}));
+}
+
+VORL_TEST(native_reply_without_my_id_resolution_error) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(with_stdin(without_session(vorl(home, {"reply", "sometarget"})), "reply body\n"),
+                   "reply without my_id failed");
+    check_eq(out.exit_code(), 1, "reply without my_id should exit 1 when resolution fails");
+    check_contains(out.stderr_text(), "Could not determine your perch",
+                   "reply without my_id should show resolution error, got: {}");
+}
+
+VORL_TEST(native_send_without_from_resolution_error) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(with_stdin(without_session(vorl(home, {"send", "sometarget"})), "send body\n"),
+                   "send without from failed");
+    check_eq(out.exit_code(), 1, "send without from should exit 1 when resolution fails");
+    check_contains(out.stderr_text(), "Could not determine your perch",
+                   "send without from should show resolution error, got: {}");
+}
+
+VORL_TEST(native_reboot_without_id_resolution_error) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(without_session(vorl(home, {"reboot"})), "reboot without id failed");
+    check_eq(out.exit_code(), 1, "reboot without id should exit 1 when resolution fails");
+    check_contains(out.stderr_text(), "Could not determine your perch",
+                   "reboot without id should show resolution error, got: {}");
+}
+
+VORL_TEST(native_live_commune_without_self_id_resolution_error) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(with_stdin(without_session(vorl(home, {"live", "commune", "hello"})), "world"),
+                   "commune without self_id failed");
+    check_absent_all(out.stderr_text(), {"Usage:", "usage:"},
+                     "commune without self_id should not produce a usage error of the "
+                     "command-line parser, got: {}");
+}
+
+VORL_TEST(native_live_commune_with_explicit_id) {
+    SandboxHome home = sandbox_home();
+    expect_run(vorl(home, {"setup", "communer"}), "setup failed");
+    ToolOutput out =
+        expect_run(with_stdin(without_session(vorl(home, {"live", "commune", "communer"})),
+                              "my commune message"),
+                   "commune with explicit id failed");
+    check_absent(out.stderr_text(),
+                 "Usage:", "commune with explicit id should not produce usage error, got: {}");
+    run_ignored(vorl(home, {"stop", "communer"}));
+}
+
+VORL_TEST(native_live_psyche_download_without_self_id_resolution_error) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out = expect_run(without_session(vorl(home, {"live", "psyche-download"})),
+                                "psyche-download without self_id failed");
+    check_eq(out.exit_code(), 1,
+             "psyche-download without self_id should exit 1 when resolution fails");
+    const std::string errors = out.stderr_text();
+    check_contains(errors, "Could not determine your perch",
+                   "psyche-download without self_id should show resolution error, got: {}");
+    check_absent(errors, "Usage:",
+                 "psyche-download should not show a usage error of the command-line parser, "
+                 "got: {}");
+}
+
+VORL_TEST(native_live_signoff_with_true_as_first_arg) {
+    SandboxHome home = sandbox_home();
+    ToolOutput out =
+        expect_run(without_session(vorl(home, {"live", "signoff", "true"})), "signoff true failed");
+    check_eq(out.exit_code(), 1, "signoff true should exit 1 when resolution fails");
+    const std::string errors = out.stderr_text();
+    check_contains(errors, "Could not determine your perch",
+                   "signoff true should attempt resolution and show error, got: {}");
+    check_absent(errors, "Usage:",
+                 "signoff true should not show a usage error of the command-line parser, got: {}");
+}

@@ -4,7 +4,7 @@
 
 /// Defines a suite test: a function without arguments or result, and the position of its
 /// name (column 11, just after "VORL_TEST(") for the registry.
-#define VORL_TEST(name)                                                                \
+#define VORL_TEST(name)                                                               \
     extern const runner::TestSite name##_site{"suite/native_vorl.cpp", __LINE__, 11}; \
     void name()
 
