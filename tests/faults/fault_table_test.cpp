@@ -1,0 +1,308 @@
+// The suite run against tools that break one rule each: the test meant to catch a fault fails
+// with its exact message, every other selected test passes, and nothing is left behind.
+
+#include <dirent.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "suite/fixture/tool_command.h"
+#include "tests/faults/suite_report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A failure the row expects: the test and its whole failure message.
+struct Expected {
+    std::string test;
+    std::string message;
+};
+
+/// One fault, the tests to run against it (whole names), and the failures it must cause; every
+/// other selected test must pass.
+struct Row {
+    std::string fault;
+    std::vector<std::string> tests;
+    std::vector<Expected> failures;
+};
+
+std::string eq(const std::string& message, int left, int right) {
+    return "assertion `left == right` failed: " + message + "\n  left: " + std::to_string(left) +
+           "\n right: " + std::to_string(right);
+}
+
+const std::string kFffd = "\xef\xbf\xbd";
+
+const std::vector<Row> kRows = {
+    // Listing and setup.
+    {"list_prints_newline", {"native_list_empty"},
+     {{"native_list_empty", "list empty stdout should be empty"}}},
+    {"list_marker_on_stdout", {"native_list_empty"},
+     {{"native_list_empty", "list empty stdout should be empty"}}},
+    {"list_exits_1", {"native_list_empty"},
+     {{"native_list_empty", eq("list empty should exit 0", 1, 0)}}},
+    {"list_killed", {"native_list_empty"},
+     {{"native_list_empty", eq("list empty should exit 0", -1, 0)}}},
+    {"list_invalid_utf8_around_marker", {"native_list_empty"}, {}},
+    {"list_notice_lower_case", {"native_list_empty"},
+     {{"native_list_empty", "list_empty stderr should contain 'No vorls.', got: no vorls.\n"}}},
+    {"setup_without_ready", {"native_setup"},
+     {{"native_setup",
+       R"(assertion failed: home.path().join(".qel/vorlery/testid/ready").exists())"}}},
+    {"setup_ready_is_folder", {"native_setup"}, {}},
+    {"setup_invalid_utf8_in_marker", {"native_setup"},
+     {{"native_setup",
+       "setup stderr should contain 'READY:testid', got: READY:" + kFffd + "testid\n"}}},
+    // Stop and session maintenance.
+    {"stop_missing_exits_1", {"native_stop_nonexistent"}, {}},
+    {"stop_silent", {"native_stop_all", "native_stop_nonexistent"},
+     {{"native_stop_nonexistent",
+       "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: "},
+      {"native_stop_all", "stop_all stderr should contain 'STOPPED:all', got: "}}},
+    {"stop_all_exits_1", {"native_stop_all", "native_stop_nonexistent"},
+     {{"native_stop_all", eq("stop --all should exit 0", 1, 0)}}},
+    {"stop_marker_on_stdout", {"native_stop_all", "native_stop_nonexistent"},
+     {{"native_stop_nonexistent",
+       "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: "},
+      {"native_stop_all", "stop_all stderr should contain 'STOPPED:all', got: "}}},
+    {"cleanup_exits_1", {"native_cleanup_session_empty"},
+     {{"native_cleanup_session_empty", eq("cleanup-session empty should exit 0", 1, 0)}}},
+    {"resume_exits_1", {"native_session_resume_empty", "native_session_resume_skip_worker"},
+     {{"native_session_resume_empty", eq("session-resume empty should exit 0", 1, 0)}}},
+    {"resume_lists_worker", {"native_session_resume_empty", "native_session_resume_skip_worker"},
+     {{"native_session_resume_skip_worker",
+       "session-resume should NOT include worker perch 'testbird-w1', got: "
+       "testbird\ntestbird-w1\n"}}},
+    {"resume_lists_only_worker", {"native_session_resume_skip_worker"},
+     {{"native_session_resume_skip_worker",
+       "session-resume should NOT include worker perch 'testbird-w1', got: testbird-w1\n"}}},
+    {"resume_lists_on_stderr", {"native_session_resume_skip_worker"},
+     {{"native_session_resume_skip_worker",
+       "session-resume should include normal perch 'testbird', got: "}}},
+    // Delivery and reply.
+    {"deliver_missing_target_exits_0", {"native_deliver", "native_deliver_no_target"},
+     {{"native_deliver_no_target", eq("deliver to nonexistent should exit 1", 0, 1)}}},
+    {"deliver_marker_on_stdout",
+     {"native_deliver", "native_deliver_no_target",
+      "native_deliver_with_both_args_backward_compat"},
+     {{"native_deliver", "deliver stderr should contain 'SENT:recvr', got: "},
+      {"native_deliver_no_target",
+       "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: "},
+      {"native_deliver_with_both_args_backward_compat",
+       "deliver with both args should succeed, got: "}}},
+    {"deliver_refuses_unknown_sender",
+     {"native_deliver", "native_deliver_with_both_args_backward_compat", "native_reply"},
+     {{"native_deliver", eq("deliver should exit 0", 1, 0)},
+      {"native_deliver_with_both_args_backward_compat",
+       eq("deliver with both args should exit 0", 1, 0)}}},
+    {"deliver_killed", {"native_deliver"},
+     {{"native_deliver", eq("deliver should exit 0", -1, 0)}}},
+    {"reply_marker_without_colon", {"native_reply"},
+     {{"native_reply",
+       "reply stderr should contain REPLIED or NO_MESSAGES, got: REPLIED target\n"}}},
+    {"reply_no_messages_exits_1", {"native_reply"}, {}},
+    // Polling.
+    {"stand_in_mailbox",
+     {"native_poll_and_deliver", "native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
+     {}},
+    {"deliver_drops_message", {"native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
+     {{"native_spool_fallback",
+       "failed to wait for poll spool: poll did not end within 10 s and was killed; "
+       "stdout: ; stderr: "},
+      {"deferred_send_does_not_wake_idle_poll",
+       "normal send did not wake poll within 2 s; captured stdout: "}}},
+    {"poll_never_ends", {"native_poll_and_deliver", "deferred_send_does_not_wake_idle_poll"},
+     {{"native_poll_and_deliver",
+       "failed to wait for poll: poll did not end within 10 s and was killed; "
+       "stdout: ; stderr: "},
+      {"deferred_send_does_not_wake_idle_poll",
+       "normal send did not wake poll within 2 s; captured stdout: "}}},
+    {"poll_reply_to_only", {"native_poll_and_deliver", "native_spool_fallback"},
+     {{"native_poll_and_deliver",
+       "poll should have received the message, got stdout: __REPLY_TO__:sender\n"}}},
+    {"poll_bodies_on_stderr", {"native_poll_and_deliver", "native_spool_fallback"},
+     {{"native_poll_and_deliver", "poll should have received the message, got stdout: "},
+      {"native_spool_fallback", "poll should have received the spooled message, got stdout: "}}},
+    {"deferred_wakes_poll", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "poll child exited early after deferred send (status: ExitStatus(ExitStatus(0))); "
+       "stdout captured: __REPLY_TO__:notifier\nDEFERRED_NOTICE\n"}}},
+    {"deferred_echoed_while_waiting", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "deferred send must not wake idle poll, but stdout contained DEFERRED_NOTICE: "
+       "__REPLY_TO__:notifier\nDEFERRED_NOTICE\n"}}},
+    {"wake_drops_deferred", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "on wake, poll should drain all messages incl. deferred; got: "
+       "__REPLY_TO__:notifier\nREAL_MESSAGE\n"}}},
+    {"wake_prints_nothing", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "poll must deliver REAL_MESSAGE on normal send; got: "}}},
+    {"wake_exits_1", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "poll should exit successfully; got: ExitStatus(ExitStatus(1))"}}},
+    {"wake_after_2500ms", {"deferred_send_does_not_wake_idle_poll"},
+     {{"deferred_send_does_not_wake_idle_poll",
+       "normal send did not wake poll within 2 s; captured stdout: "}}},
+    // Identity resolution.
+    {"identity_accepts_missing_sender",
+     {"native_deliver_without_from_arg_resolution_error",
+      "native_send_without_from_resolution_error", "native_reply_without_my_id_resolution_error"},
+     {{"native_deliver_without_from_arg_resolution_error",
+       eq("deliver without from should exit 1 when resolution fails", 0, 1)},
+      {"native_send_without_from_resolution_error",
+       eq("send without from should exit 1 when resolution fails", 0, 1)},
+      {"native_reply_without_my_id_resolution_error",
+       eq("reply without my_id should exit 1 when resolution fails", 0, 1)}}},
+    {"identity_without_hint", {"native_deliver_without_from_arg_resolution_error"},
+     {{"native_deliver_without_from_arg_resolution_error",
+       "error should contain command hint, got: Could not determine your perch\n"}}},
+    {"identity_exits_2",
+     {"native_reboot_without_id_resolution_error", "native_live_signoff_with_true_as_first_arg",
+      "native_live_psyche_download_without_self_id_resolution_error",
+      "native_live_commune_without_self_id_resolution_error",
+      "native_live_commune_with_explicit_id"},
+     {{"native_reboot_without_id_resolution_error",
+       eq("reboot without id should exit 1 when resolution fails", 2, 1)},
+      {"native_live_signoff_with_true_as_first_arg",
+       eq("signoff true should exit 1 when resolution fails", 2, 1)},
+      {"native_live_psyche_download_without_self_id_resolution_error",
+       eq("psyche-download without self_id should exit 1 when resolution fails", 2, 1)}}},
+    {"identity_answers_usage", {"native_reboot_without_id_resolution_error"},
+     {{"native_reboot_without_id_resolution_error",
+       "reboot without id should show resolution error, got: Usage: vorl reboot ID\n"}}},
+    {"identity_error_with_usage",
+     {"native_reboot_without_id_resolution_error", "native_live_signoff_with_true_as_first_arg",
+      "native_live_psyche_download_without_self_id_resolution_error"},
+     {{"native_live_signoff_with_true_as_first_arg",
+       "signoff true should not show a usage error of the command-line parser, got: "
+       "Could not determine your perch\nUsage: vorl live signoff ID\n"},
+      {"native_live_psyche_download_without_self_id_resolution_error",
+       "psyche-download should not show a usage error of the command-line parser, got: "
+       "Could not determine your perch\nUsage: vorl live signoff ID\n"}}},
+    {"commune_lower_case_usage",
+     {"native_live_commune_without_self_id_resolution_error",
+      "native_live_commune_with_explicit_id"},
+     {{"native_live_commune_without_self_id_resolution_error",
+       "commune without self_id should not produce a usage error of the command-line parser, "
+       "got: usage: vorl live commune ID\n"}}},
+    {"commune_upper_case_usage",
+     {"native_live_commune_without_self_id_resolution_error",
+      "native_live_commune_with_explicit_id"},
+     {{"native_live_commune_without_self_id_resolution_error",
+       "commune without self_id should not produce a usage error of the command-line parser, "
+       "got: Usage: vorl live commune ID\n"},
+      {"native_live_commune_with_explicit_id",
+       "commune with explicit id should not produce usage error, got: "
+       "Usage: vorl live commune ID\n"}}},
+    {"commune_usage_on_stdout",
+     {"native_live_commune_without_self_id_resolution_error",
+      "native_live_commune_with_explicit_id"},
+     {}},
+    {"commune_capitals_usage",
+     {"native_live_commune_without_self_id_resolution_error",
+      "native_live_commune_with_explicit_id"},
+     {}},
+};
+
+/// Processes whose environment holds `marker` (tool processes a run left behind).
+std::vector<std::string> processes_with(const std::string& marker) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(environ)),
+                              std::istreambuf_iterator<char>());
+        if (env.find(marker) != std::string::npos) found.push_back(pid);
+    }
+    return found;
+}
+
+/// A fresh, empty temporary folder for one run, removed afterwards.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vorl-fault-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~RunFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    bool empty() const { return fs::is_empty(path_); }
+
+private:
+    fs::path path_;
+};
+
+/// Runs `suite` with the fault and the tests selected; checks the leftovers; returns the output.
+fixture::ToolOutput run_suite(const std::string& suite, const std::string& fault,
+                              const std::vector<std::string>& tests) {
+    static std::atomic<int> runs{0};
+    const std::string marker =
+        "VORL_FAULT_RUN=" + std::to_string(getpid()) + "-" + std::to_string(runs++);
+    RunFolder temp;
+    fixture::ToolCommand command(suite);
+    command.add_arg("--exact");
+    for (const std::string& test : tests) command.add_arg(test);
+    command.set_env("VORL_FAULT", fault);
+    command.set_env("VORL_FAULT_RUN", marker.substr(marker.find('=') + 1));
+    command.set_env("TMPDIR", temp.path().string());
+    command.remove_env("TEST_TMPDIR");
+    command.remove_env("VORL_TEST_THREADS");
+    auto result = std::move(command).run();
+    EXPECT_TRUE(result.ok()) << result.error().description;
+    EXPECT_TRUE(temp.empty()) << "a sandbox was left in " << temp.path();
+    EXPECT_EQ(processes_with(marker), std::vector<std::string>{}) << "tool processes left";
+    return result.ok() ? std::move(result).value() : fixture::ToolOutput{};
+}
+
+class FaultTable : public testing::TestWithParam<Row> {};
+
+TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
+    const Row& row = GetParam();
+    const fixture::ToolOutput out = run_suite(FAULTY_SUITE, row.fault, row.tests);
+    const faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
+
+    std::map<std::string, std::string> expected;
+    for (const Expected& failure : row.failures) expected[failure.test] = failure.message;
+    for (const std::string& test : row.tests) {
+        SCOPED_TRACE(test);
+        if (expected.count(test) != 0) {
+            EXPECT_EQ(report.outcomes[test], "FAILED");
+            EXPECT_EQ(report.messages[test], expected[test]);
+        } else {
+            EXPECT_EQ(report.outcomes[test], "ok") << report.messages[test];
+        }
+    }
+    EXPECT_EQ(report.outcomes.size(), row.tests.size()) << out.stdout_bytes;
+    EXPECT_EQ(out.exit_code(), row.failures.empty() ? 0 : 101) << out.stdout_bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.fault; });
+
+// Against a tool that does not exist every test fails with its own run-failure message, and
+// the suite itself completes its report.
+TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
+    const fixture::ToolOutput out = run_suite(MISSING_SUITE, "", {});
+    const faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
+    EXPECT_EQ(out.exit_code(), 101);
+    EXPECT_EQ(report.outcomes.size(), 22u) << out.stdout_bytes;
+    for (const auto& [test, outcome] : report.outcomes) EXPECT_EQ(outcome, "FAILED") << test;
+    const std::string missing = ": cannot start " MISSING_TOOL ": No such file or directory (os error 2)";
+    EXPECT_EQ(report.messages["native_list_empty"], "failed to run vorl list" + missing);
+    EXPECT_EQ(report.messages["native_reply"],
+              std::string(fixture::kRequireOkSentence) + missing);
+    EXPECT_EQ(report.messages["native_poll_and_deliver"], "failed to spawn poll" + missing);
+    EXPECT_EQ(report.summary.substr(0, 70),
+              "test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; 0 filt");
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tests/faults/fault_table.h"
+
+namespace faults {
+
+/// How the stand-in poller departs from the rules; all false/zero is a correct poller.
+struct PollQuirks {
+    bool wake_on_deferred = false;       ///< a deferred message ends the wait too
+    bool echo_deferred = false;          ///< a deferred body is printed on arrival, the wait goes on
+    bool drop_deferred_on_wake = false;  ///< on wake only the normal messages are printed
+    int wake_exit_code = 0;
+    int wake_delay_ms = 0;               ///< pause between the wake and the printing
+    bool print_nothing = false;
+    bool bodies_to_stderr = false;
+    bool reply_to_only = false;          ///< print the sender line without the body
+    bool never_end = false;
+};
+
+/// A small, independent stand-in for the tool's messaging (deliver, send, poll) with a mailbox
+/// folder per perch under the data home and a 10 ms polling loop. Faults of the poller are
+/// built on it so that they do not depend on how the reference tool stores messages.
+/// `deliver`/`send`: stores the body (or drops it when `keep` is false), "SENT:TARGET", exit 0.
+int stand_in_store(const Args& args, bool keep);
+
+/// `poll ID [--setup]` with the given quirks.
+int stand_in_poll(const Args& args, const PollQuirks& quirks);
+
+}  // namespace faults

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <initializer_list>
+#include <string_view>
+
+#include "tests/faults/fault_table.h"
+
+namespace faults {
+
+/// Writes `out` to standard output and `err` to standard error; returns `code`.
+int say(std::string_view out, std::string_view err, int code);
+
+/// Everything on standard input.
+std::string read_stdin();
+
+/// What a run of the reference tool printed.
+struct ReferenceRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+/// Runs the reference tool with `args` (standard input inherited) and captures its output.
+ReferenceRun run_reference(const Args& args);
+
+/// The tool's data home as the suite sets it.
+std::string data_home();
+
+/// True when `args` start with `words`.
+bool starts_with(const Args& args, std::initializer_list<std::string_view> words);
+
+}  // namespace faults
