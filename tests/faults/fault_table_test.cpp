@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "suite/fixture/checks.h"
 #include "suite/fixture/tool_command.h"
 #include "tests/faults/suite_report.h"
 
@@ -268,7 +269,7 @@ class FaultTable : public testing::TestWithParam<Row> {};
 TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
     const Row& row = GetParam();
     const fixture::ToolOutput out = run_suite(FAULTY_SUITE, row.fault, row.tests);
-    const faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
+    faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
 
     std::map<std::string, std::string> expected;
     for (const Expected& failure : row.failures) expected[failure.test] = failure.message;
@@ -286,13 +287,13 @@ TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.fault; });
+                         [](const testing::TestParamInfo<Row>& row) { return row.param.fault; });
 
 // Against a tool that does not exist every test fails with its own run-failure message, and
 // the suite itself completes its report.
 TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
     const fixture::ToolOutput out = run_suite(MISSING_SUITE, "", {});
-    const faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
+    faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
     EXPECT_EQ(out.exit_code(), 101);
     EXPECT_EQ(report.outcomes.size(), 22u) << out.stdout_bytes;
     for (const auto& [test, outcome] : report.outcomes) EXPECT_EQ(outcome, "FAILED") << test;
