@@ -1,1 +1,23 @@
-int main() { return 0; }
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "vorl/command_line.h"
+#include "vorl/commands.h"
+#include "vorl/console.h"
+#include "vorl/tool_error.h"
+
+int main(int argc, char** argv) {
+    // A closed output pipe must surface as EPIPE, so that a claimed message is put back.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return static_cast<int>(vorl::run_command(vorl::parse_command_line(args)));
+    } catch (const vorl::ToolError& error) {
+        vorl::note(error.message);
+        return static_cast<int>(error.code);
+    } catch (const std::exception& error) {
+        vorl::note(std::string("vorl: ") + error.what());
+        return static_cast<int>(vorl::ExitCode::failure);
+    }
+}

@@ -1,0 +1,33 @@
+#include "vorl/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "vorl/tool_error.h"
+#include "vorl/unique_fd.h"
+
+namespace vorl {
+
+void note(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    // Nothing sensible is left to do when standard error itself cannot be written.
+    (void)write_fully(STDERR_FILENO, line);
+}
+
+void print(std::string_view bytes) {
+    if (!write_fully(STDOUT_FILENO, bytes)) {
+        throw ToolError{ExitCode::failure, system_error_text("write standard output", errno)};
+    }
+}
+
+std::string read_body_from_stdin() {
+    std::string body;
+    if (!read_to_end(STDIN_FILENO, body)) {
+        throw ToolError{ExitCode::failure, system_error_text("read standard input", errno)};
+    }
+    return body;
+}
+
+}  // namespace vorl

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vorl/message.h"
+
+namespace vorl {
+
+/// A message taken out of the inbox by this process alone. Unless consume() is called, it is
+/// put back into the inbox when released, so a message is never lost on a failed hand-over.
+class ClaimedMessage {
+  public:
+    ClaimedMessage(Message message, std::filesystem::path claimed_path,
+                   std::filesystem::path inbox_path);
+    ClaimedMessage(ClaimedMessage&& other) noexcept;
+    ClaimedMessage& operator=(ClaimedMessage&&) = delete;
+    ClaimedMessage(const ClaimedMessage&) = delete;
+    ClaimedMessage& operator=(const ClaimedMessage&) = delete;
+    ~ClaimedMessage();
+
+    const Message& message() const { return message_; }
+    /// Deletes the message for good.
+    void consume();
+
+  private:
+    Message message_;
+    std::filesystem::path claimed_path_;  ///< empty once consumed or moved from
+    std::filesystem::path inbox_path_;
+};
+
+/// What happened when this process tried to take one message.
+struct TakeOutcome {
+    enum class Kind { taken, gone, unreadable };
+    Kind kind;
+    std::optional<ClaimedMessage> claimed;  ///< set for taken
+    std::string problem;                    ///< set for unreadable; the file stays in the inbox
+};
+
+/// The pending messages of one perch. Every message enters by a rename from the perch folder
+/// and leaves by a rename out of the inbox, so readers never see a partial message and of
+/// several processes taking the same message exactly one succeeds.
+class Inbox {
+  public:
+    explicit Inbox(std::filesystem::path perch_dir);
+
+    /// Stores `message`; false when the perch does not exist (then nothing is left behind).
+    /// Other failures throw a ToolError.
+    bool store(const Message& message) const;
+
+    /// Names of the pending messages, oldest first.
+    std::vector<std::string> pending_names() const;
+
+    /// Claims one message for this process.
+    TakeOutcome take(const std::string& name) const;
+
+    /// Reads one message without taking it; nothing when it cannot, with `problem` set unless
+    /// the message was simply gone.
+    std::optional<Message> peek(const std::string& name, std::string& problem) const;
+
+    const std::filesystem::path& inbox_dir() const { return inbox_dir_; }
+
+  private:
+    std::filesystem::path perch_dir_;
+    std::filesystem::path inbox_dir_;
+};
+
+}  // namespace vorl
