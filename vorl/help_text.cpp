@@ -24,6 +24,7 @@ Commands (markers go to standard error):
                                 print every pending message, oldest first (deferred ones too),
                                 remove them and exit 0; with none pending, wait (inotify, no
                                 polling) for a message that is not deferred, then print all;
+                                "WAITING:ID" on stderr once it waits;
                                 --setup registers ID first (the poll process owns it);
                                 without it an unknown ID is "NO_PERCH:ID", exit 1
   reply TARGET [MY_ID]          when MY_ID holds messages from TARGET: send standard input to
@@ -48,8 +49,8 @@ byte, then a line feed if the body does not already end with one.
 
 Identity: a command given no id of its own (deliver and send without FROM, reply without MY_ID,
 reboot, live ...) uses the one perch whose record has session_id = $VORL_SESSION_ID. When the
-variable is unset or empty, or not exactly one perch matches, it fails with exit 1 and "Could not
-determine your perch", naming the explicit form (e.g. "vorl send TARGET FROM").
+variable is unset or empty, or not exactly one perch matches, it fails with exit 1 and
+"Could not determine your perch", naming the explicit form (e.g. "vorl send TARGET FROM").
 
 Ids (perch and sender): 1-64 characters of A-Z a-z 0-9 . _ -, not starting with "."; anything
 else: "invalid perch id: ...", exit 2, nothing read or written.

@@ -62,8 +62,14 @@ ExitCode run_poll(const Registry& registry, const Invocation& invocation) {
     std::optional<InboxWatch> watch = InboxWatch::start(registry.perch_dir(id));
     if (!watch) return perch_stopped(id);
     const Inbox inbox(registry.perch_dir(id));
+    bool announced = false;
     for (;;) {
         if (drain(inbox) > 0) return ExitCode::ok;
+        if (!announced) {
+            // Lets a caller (and the tests) see that from here on every arrival is noticed.
+            note("WAITING:" + id);
+            announced = true;
+        }
         switch (watch->wait(deadline)) {
             case WakeReason::message_arrived:
                 break;

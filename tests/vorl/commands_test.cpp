@@ -1,0 +1,344 @@
+// The tool's commands driven as a process, each against a private sandbox home.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "suite/fixture/tool_command.h"
+#include "suite/fixture/vorl_exe.h"
+#include "tests/vorl/vorl_runs.h"
+
+namespace vorl_test {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+unsigned permissions(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+/// Every path below `root`, for comparing a tree before and after a run.
+std::vector<std::string> tree(const std::filesystem::path& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        paths.push_back(entry.path().lexically_relative(root).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST(List, EmptyWithoutDataHome) {
+    const ToolHome home;
+    const auto out = home.run({"list"});
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_EQ(out.stdout_bytes, "");
+    EXPECT_TRUE(contains(out.stderr_bytes, "No vorls.")) << out.stderr_bytes;
+    EXPECT_FALSE(std::filesystem::exists(home.data_home()));
+}
+
+// A broken record is reported and skipped; the others are still listed.
+TEST(List, ListsPerchesAndSkipsBrokenRecords) {
+    const ToolHome home;
+    home.run({"setup", "beta"}, "", "s1");
+    home.run({"setup", "alpha"}, "", "s1");
+    home.seed_perch("broken", "{not json");
+    const auto out = home.run({"list"});
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_TRUE(out.stdout_bytes.starts_with("alpha state=listener pid=")) << out.stdout_bytes;
+    EXPECT_TRUE(contains(out.stdout_bytes, "\nbeta state=listener")) << out.stdout_bytes;
+    EXPECT_FALSE(contains(out.stdout_bytes, "broken"));
+    EXPECT_TRUE(contains(out.stderr_bytes, "broken")) << out.stderr_bytes;
+}
+
+// The record, marker and inbox exist with private permissions, the record in its exact form.
+TEST(Setup, CreatesThePerchLayout) {
+    const ToolHome home;
+    const auto out = home.run({"setup", "testid"}, "", "sess-1");
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_TRUE(contains(out.stderr_bytes, "READY:testid")) << out.stderr_bytes;
+    const auto perch = home.perch_dir("testid");
+    EXPECT_EQ(read_file(perch / "ready"), "");
+    EXPECT_TRUE(std::filesystem::is_directory(perch / "inbox"));
+    EXPECT_EQ(permissions(perch), 0700u);
+    EXPECT_EQ(permissions(perch / "inbox"), 0700u);
+    EXPECT_EQ(permissions(perch / "info.json"), 0600u);
+    EXPECT_EQ(permissions(perch / "ready"), 0600u);
+    const std::regex record(
+        R"(\{"vorl_id":"testid","pid":[0-9]+,"mode":"listen","started":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z","session_id":"sess-1","state":"listener"\})");
+    const std::string json = read_file(perch / "info.json");
+    EXPECT_TRUE(std::regex_match(json, record)) << json;
+    EXPECT_TRUE(contains(json, "\"pid\":" + std::to_string(::getpid()))) << json;
+}
+
+TEST(Setup, AgainKeepsPendingMessages) {
+    const ToolHome home;
+    home.run({"setup", "keep"});
+    home.run({"deliver", "keep", "someone"}, "pending\n");
+    EXPECT_EQ(home.run({"setup", "keep"}).exit_code(), 0);
+    EXPECT_EQ(home.run({"poll", "keep"}).stdout_bytes, "__REPLY_TO__:someone\npending\n");
+}
+
+TEST(Stop, RemovesThePerchAndConfirmsEvenWhenAbsent) {
+    const ToolHome home;
+    home.run({"setup", "gone"});
+    home.run({"deliver", "gone", "x"}, "dropped\n");
+    for (int round = 0; round < 2; ++round) {
+        const auto out = home.run({"stop", "gone"});
+        EXPECT_EQ(out.exit_code(), 0);
+        EXPECT_TRUE(contains(out.stderr_bytes, "STOPPED:gone")) << out.stderr_bytes;
+        EXPECT_FALSE(std::filesystem::exists(home.perch_dir("gone")));
+    }
+    EXPECT_EQ(home.run({"deliver", "gone", "x"}, "late\n").exit_code(), 1);
+}
+
+TEST(Stop, AllRemovesEveryPerch) {
+    const ToolHome home;
+    for (const char* id : {"one", "two", "three"}) home.run({"setup", id});
+    const auto out = home.run({"stop", "--all"});
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_TRUE(contains(out.stderr_bytes, "STOPPED:all")) << out.stderr_bytes;
+    EXPECT_EQ(tree(home.data_home() / "vorlery"), std::vector<std::string>{});
+    EXPECT_EQ(home.run({"stop", "--all"}).exit_code(), 0);
+}
+
+TEST(Deliver, NoPerchStoresNothing) {
+    const ToolHome home;
+    const auto out = home.run({"deliver", "nosuchid", "fromid"}, "msg\n");
+    EXPECT_EQ(out.exit_code(), 1);
+    EXPECT_TRUE(contains(out.stderr_bytes, "NO_PERCH:nosuchid")) << out.stderr_bytes;
+    EXPECT_FALSE(std::filesystem::exists(home.data_home()));
+}
+
+// Bodies of any bytes come back whole; the layout adds one line feed only where missing.
+TEST(Deliver, BodiesAreKeptByteForByte) {
+    const ToolHome home;
+    home.run({"setup", "bin"});
+    const std::string binary("a\0b\xff\r\n\0", 7);
+    const std::string big(200000, 'z');
+    for (const std::string& body : {binary, std::string("no line end"), std::string(), big}) {
+        const auto sent = home.run({"send", "bin", "src"}, body);
+        ASSERT_EQ(sent.exit_code(), 0) << sent.stderr_bytes;
+        EXPECT_TRUE(contains(sent.stderr_bytes, "SENT:bin"));
+        const std::string expected =
+            "__REPLY_TO__:src\n" + body + (body.ends_with('\n') ? "" : "\n");
+        EXPECT_EQ(home.run({"poll", "bin"}).stdout_bytes, expected);
+    }
+}
+
+// Only the messages from TARGET are answered and removed; the reply reaches TARGET.
+TEST(Reply, AnswersMessagesFromTheTarget) {
+    const ToolHome home;
+    home.run({"setup", "replier"});
+    home.run({"setup", "target"});
+    home.run({"deliver", "replier", "target"}, "question\n");
+    home.run({"deliver", "replier", "other"}, "unrelated\n");
+    const auto out = home.run({"reply", "target", "replier"}, "answer\n");
+    EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
+    EXPECT_TRUE(contains(out.stderr_bytes, "REPLIED:target")) << out.stderr_bytes;
+    EXPECT_EQ(home.run({"poll", "target"}).stdout_bytes, "__REPLY_TO__:replier\nanswer\n");
+    EXPECT_EQ(home.run({"poll", "replier"}).stdout_bytes, "__REPLY_TO__:other\nunrelated\n");
+}
+
+TEST(Reply, NothingToAnswerSendsNothing) {
+    const ToolHome home;
+    home.run({"setup", "replier"});
+    home.run({"setup", "target"});
+    const auto out = home.run({"reply", "target", "replier"}, "answer\n");
+    EXPECT_EQ(out.exit_code(), 1);
+    EXPECT_TRUE(contains(out.stderr_bytes, "NO_MESSAGES:target")) << out.stderr_bytes;
+    EXPECT_EQ(home.inbox_files("target"), std::vector<std::string>{});
+}
+
+// Worker perches are left out; a broken record is reported, not fatal.
+TEST(SessionResume, ListsEveryPerchThatIsNotWorking) {
+    const ToolHome home;
+    home.seed_perch("testbird", record_json("testbird", 999999, "test-session", "listener"));
+    home.seed_perch("testbird-w1", record_json("testbird-w1", 999999, "test-session", "working"));
+    home.seed_perch("quiet", record_json("quiet", 999999, "other", "signed-off"));
+    home.seed_perch("mangled", R"({"vorl_id":"mangled","pid":"x"})");
+    const auto out = home.run({"session-resume"}, "", "unrelated-session");
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_TRUE(contains(out.stdout_bytes, "testbird ")) << out.stdout_bytes;
+    EXPECT_TRUE(contains(out.stdout_bytes, "quiet ")) << out.stdout_bytes;
+    EXPECT_FALSE(contains(out.stdout_bytes, "testbird-w1")) << out.stdout_bytes;
+    EXPECT_TRUE(contains(out.stderr_bytes, "mangled")) << out.stderr_bytes;
+    EXPECT_EQ(home.run({"session-resume"}).exit_code(), 0);
+}
+
+TEST(SessionResume, EmptyHomeSucceeds) {
+    const ToolHome home;
+    const auto out = home.run({"session-resume"});
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_EQ(out.stdout_bytes, "");
+}
+
+// Dead perches go, live ones stay, and a session limits what is touched.
+TEST(CleanupSession, RemovesOnlyDeadPerchesOfTheSession) {
+    const long dead = 2147483646;  // far above any pid_max the kernel allows
+    const long alive = ::getpid();
+    const struct {
+        std::optional<std::string> session;
+        std::vector<std::string> remaining;
+    } cases[] = {
+        {"A", {"alive-a", "alive-b", "broken", "dead-b"}},
+        {std::nullopt, {"alive-a", "alive-b", "broken"}},
+    };
+    for (const auto& c : cases) {
+        const ToolHome home;
+        home.seed_perch("dead-a", record_json("dead-a", dead, "A", "listener"));
+        home.seed_perch("dead-b", record_json("dead-b", dead, "B", "working"));
+        home.seed_perch("alive-a", record_json("alive-a", alive, "A", "listener"));
+        home.seed_perch("alive-b", record_json("alive-b", alive, "B", "listener"));
+        home.seed_perch("broken", "");
+        const auto out = home.run({"cleanup-session"}, "", c.session);
+        EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
+        EXPECT_TRUE(contains(out.stderr_bytes, "CLEANED:dead-a")) << out.stderr_bytes;
+        std::vector<std::string> remaining;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(home.data_home() / "vorlery")) {
+            remaining.push_back(entry.path().filename().string());
+        }
+        std::sort(remaining.begin(), remaining.end());
+        EXPECT_EQ(remaining, c.remaining);
+    }
+}
+
+TEST(CleanupSession, EmptyHomeSucceeds) {
+    const ToolHome home;
+    EXPECT_EQ(home.run({"cleanup-session"}).exit_code(), 0);
+    EXPECT_EQ(home.run({"cleanup-session"}, "", "S").exit_code(), 0);
+}
+
+// No id outside the allowed set reaches the file system: the whole sandbox stays as it was.
+TEST(Ids, InvalidIdsChangeNothing) {
+    const ToolHome home;
+    home.run({"setup", "t"});
+    home.run({"setup", "me"}, "", "S");
+    home.run({"deliver", "me", "t"}, "pending\n");
+    const auto before = tree(home.home());
+    const std::string long_id(65, 'a');
+    const std::vector<std::string> bad_ids{"../x", "../../x", "a/b",      "",      ".hidden",
+                                           "..",   long_id,   "/tmp/abs", "sp ace"};
+    for (const std::string& bad : bad_ids) {
+        const std::vector<std::vector<std::string>> runs{
+            {"setup", bad},
+            {"stop", bad},
+            {"deliver", bad, "f"},
+            {"deliver", "t", bad},
+            {"send", "t", bad},
+            {"poll", bad, "--setup"},
+            {"reply", bad, "me"},
+            {"reply", "me", bad},
+            {"reboot", bad},
+            {"live", "commune", bad},
+            {"live", "signoff", bad, "true"},
+            {"live", "psyche-download", bad},
+        };
+        for (const auto& args : runs) {
+            const auto out = home.run(args, "body\n", "S");
+            EXPECT_EQ(out.exit_code(), 2) << ::testing::PrintToString(args);
+            EXPECT_TRUE(contains(out.stderr_bytes, "invalid perch id: ")) << out.stderr_bytes;
+        }
+    }
+    EXPECT_EQ(tree(home.home()), before);
+}
+
+TEST(CommandLine, UsageErrorsExitTwoAndWriteNothing) {
+    const ToolHome home;
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"frobnicate"},
+                                                                  {"setup"},
+                                                                  {"poll"},
+                                                                  {"stop", "a", "b"},
+                                                                  {"live"},
+                                                                  {"poll", "x", "--wait"}}) {
+        const auto out = home.run(args);
+        EXPECT_EQ(out.exit_code(), 2) << ::testing::PrintToString(args);
+        EXPECT_TRUE(out.stderr_bytes.starts_with("Usage: ")) << out.stderr_bytes;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.data_home()));
+}
+
+TEST(CommandLine, HelpDocumentsTheDecisions) {
+    const ToolHome home;
+    const auto out = home.run({"--help"});
+    EXPECT_EQ(out.exit_code(), 0);
+    for (const char* topic : {"QEL_HOME", "VORL_SESSION_ID", "__REPLY_TO__:", "--deferred",
+                              "--timeout", "Could not determine your perch", "Exit codes"}) {
+        EXPECT_TRUE(contains(out.stdout_bytes, topic)) << topic;
+    }
+}
+
+TEST(DataHome, NeitherVariableIsAClearError) {
+    const ToolHome home;
+    fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
+    command.add_arg("list").remove_env("QEL_HOME").remove_env("HOME");
+    auto out = std::move(command).run();
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value().exit_code(), 2);
+    EXPECT_TRUE(contains(out.value().stderr_bytes, "QEL_HOME")) << out.value().stderr_bytes;
+}
+
+// A message that cannot be decoded is reported and left where it is; the others are printed.
+TEST(Poll, LeavesUnreadableMessagesInPlace) {
+    const ToolHome home;
+    home.run({"setup", "p"});
+    std::ofstream(home.perch_dir("p") / "inbox" / "00000000000000000001-bad.msg") << "no line";
+    home.run({"deliver", "p", "f"}, "fine\n");
+    const auto out = home.run({"poll", "p"});
+    EXPECT_EQ(out.exit_code(), 0);
+    EXPECT_EQ(out.stdout_bytes, "__REPLY_TO__:f\nfine\n");
+    EXPECT_TRUE(contains(out.stderr_bytes, "00000000000000000001-bad.msg")) << out.stderr_bytes;
+    EXPECT_EQ(home.inbox_files("p"), std::vector<std::string>{"00000000000000000001-bad.msg"});
+}
+
+TEST(Poll, UnknownPerchWithoutSetup) {
+    const ToolHome home;
+    const auto out = home.run({"poll", "nobody"});
+    EXPECT_EQ(out.exit_code(), 1);
+    EXPECT_TRUE(contains(out.stderr_bytes, "NO_PERCH:nobody")) << out.stderr_bytes;
+}
+
+TEST(Live, CommuneReachesTheOtherPerchesOfTheSession) {
+    const ToolHome home;
+    home.run({"setup", "speaker"}, "", "S");
+    home.run({"setup", "peer"}, "", "S");
+    home.run({"setup", "stranger"}, "", "T");
+    const auto out = home.run({"live", "commune", "speaker"}, "all hands");
+    EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
+    EXPECT_EQ(home.run({"poll", "peer"}).stdout_bytes, "__REPLY_TO__:speaker\nall hands\n");
+    EXPECT_EQ(home.inbox_files("stranger"), std::vector<std::string>{});
+    EXPECT_EQ(home.inbox_files("speaker"), std::vector<std::string>{});
+}
+
+TEST(Live, SignoffAndRebootChangeTheRecordAndKeepTheInbox) {
+    const ToolHome home;
+    home.run({"setup", "me"}, "", "S");
+    home.run({"deliver", "me", "x"}, "kept\n");
+    EXPECT_EQ(home.run({"live", "signoff", "me", "true"}).exit_code(), 0);
+    EXPECT_TRUE(contains(read_file(home.perch_dir("me") / "info.json"), R"("state":"signed-off")"));
+    EXPECT_EQ(home.run({"reboot", "me"}).exit_code(), 0);
+    const std::string record = read_file(home.perch_dir("me") / "info.json");
+    EXPECT_TRUE(contains(record, R"("session_id":"S","state":"listener")")) << record;
+    const auto download = home.run({"live", "psyche-download", "me"});
+    EXPECT_EQ(download.exit_code(), 0);
+    EXPECT_EQ(download.stdout_bytes, record + "\n__REPLY_TO__:x\nkept\n");
+    EXPECT_EQ(home.inbox_files("me").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorl_test

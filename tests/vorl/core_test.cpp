@@ -1,0 +1,202 @@
+// Unit tests of the tool's core: ids, the record, message files and the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vorl/command_line.h"
+#include "vorl/message.h"
+#include "vorl/perch_id.h"
+#include "vorl/perch_record.h"
+#include "vorl/tool_error.h"
+
+namespace {
+
+// Every id either stays one plain folder name or is refused.
+TEST(PerchId, AcceptsOnlyPlainNames) {
+    const struct {
+        std::string id;
+        bool valid;
+    } cases[] = {
+        {"testid", true},
+        {"a", true},
+        {"A-b_c.9", true},
+        {"-leading-dash", true},
+        {std::string(64, 'x'), true},
+        {"", false},
+        {std::string(65, 'x'), false},
+        {".hidden", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"a/b", false},
+        {"/abs", false},
+        {"a b", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+        {"caf\xc3\xa9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vorl::is_valid_perch_id(c.id), c.valid) << "id: \"" << c.id << "\"";
+    }
+}
+
+// Readers of the registry rely on the exact compact form and member order.
+TEST(PerchRecord, WritesTheCompactFormInFixedOrder) {
+    const vorl::PerchRecord record{"testbird",     999999,    "listen", "2026-01-01T00:00:00Z",
+                                   "test-session", "listener"};
+    EXPECT_EQ(
+        vorl::to_json(record),
+        R"({"vorl_id":"testbird","pid":999999,"mode":"listen",)"
+        R"("started":"2026-01-01T00:00:00Z","session_id":"test-session","state":"listener"})");
+    std::string problem;
+    EXPECT_EQ(vorl::parse_perch_record(vorl::to_json(record), problem), record);
+}
+
+// A damaged record is refused with a reason, never accepted half-read.
+TEST(PerchRecord, RefusesMalformedRecords) {
+    for (
+        const std::string& text : {
+            std::string(""),
+            std::string("{"),
+            std::string("[]"),
+            std::string(
+                R"({"vorl_id":"a","mode":"listen","started":"x","session_id":"","state":"s"})"),
+            std::string(
+                R"({"vorl_id":"a","pid":"12","mode":"listen","started":"x","session_id":"","state":"s"})"),
+            std::string(
+                R"({"vorl_id":"a","pid":12,"mode":"listen","started":"x","session_id":null,"state":"s"})"),
+        }) {
+        std::string problem;
+        EXPECT_FALSE(vorl::parse_perch_record(text, problem)) << text;
+        EXPECT_FALSE(problem.empty()) << text;
+    }
+}
+
+TEST(PerchRecord, TimestampIsUtcWholeSeconds) {
+    const std::string stamp = vorl::utc_timestamp_now();
+    EXPECT_EQ(stamp.size(), 20u) << stamp;
+    EXPECT_EQ(stamp[10], 'T');
+    EXPECT_EQ(stamp.back(), 'Z');
+}
+
+// Any body bytes survive the file format; the deferred flag comes from the name.
+TEST(MessageFile, RoundTripsAnyBytes) {
+    const std::string body("line\n\0binary\xff\r\nno end", 23);
+    const vorl::Message message{"sender", body, true};
+    const std::string name = vorl::new_message_file_name(true);
+    const auto decoded = vorl::decode_message_file(vorl::encode_message_file(message), name);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->from, "sender");
+    EXPECT_EQ(decoded->body, body);
+    EXPECT_TRUE(decoded->deferred);
+    EXPECT_FALSE(vorl::decode_message_file("no sender line", name));
+}
+
+// Names sort in the order they were made and carry the deferred flag.
+TEST(MessageFile, NamesSortInDeliveryOrder) {
+    std::string previous;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = vorl::new_message_file_name(i % 3 == 0);
+        EXPECT_LT(previous, name);
+        EXPECT_TRUE(vorl::is_message_file_name(name));
+        EXPECT_EQ(vorl::is_deferred_file_name(name), i % 3 == 0);
+        previous = name;
+    }
+    EXPECT_FALSE(vorl::is_message_file_name(".incoming-1.msg"));
+    EXPECT_FALSE(vorl::is_message_file_name("notes.txt"));
+}
+
+TEST(MessageFile, PollLayoutEndsEveryBodyWithOneLineFeed) {
+    EXPECT_EQ(vorl::format_for_poll({"a", "hi\n", false}), "__REPLY_TO__:a\nhi\n");
+    EXPECT_EQ(vorl::format_for_poll({"a", "hi", false}), "__REPLY_TO__:a\nhi\n");
+    EXPECT_EQ(vorl::format_for_poll({"a", "", false}), "__REPLY_TO__:a\n\n");
+}
+
+vorl::Invocation parse(std::vector<std::string> args) {
+    return vorl::parse_command_line(args);
+}
+
+/// The text of the ToolError a parse throws, with its code; "" when it parses.
+std::pair<vorl::ExitCode, std::string> parse_error(std::vector<std::string> args) {
+    try {
+        parse(std::move(args));
+    } catch (const vorl::ToolError& error) {
+        return {error.code, error.message};
+    }
+    return {vorl::ExitCode::ok, ""};
+}
+
+// Real mistakes are usage errors; leaving out an id the tool can resolve never is.
+TEST(CommandLine, UsageErrorsOnlyForMalformedLines) {
+    const std::vector<std::vector<std::string>> usage_errors{
+        {},
+        {"frobnicate"},
+        {"setup"},
+        {"setup", "a", "b"},
+        {"stop"},
+        {"stop", "a", "--all"},
+        {"deliver"},
+        {"send", "t", "f", "extra"},
+        {"send", "t", "--deferred=yes"},
+        {"poll"},
+        {"poll", "a", "--timeout"},
+        {"poll", "a", "--timeout", "soon"},
+        {"poll", "a", "--timeout", "-1"},
+        {"poll", "a", "--bogus"},
+        {"list", "extra"},
+        {"live"},
+        {"live", "dance"},
+        {"live", "signoff", "a", "maybe"},
+    };
+    for (const auto& args : usage_errors) {
+        const auto [code, message] = parse_error(args);
+        EXPECT_EQ(code, vorl::ExitCode::usage) << ::testing::PrintToString(args);
+        EXPECT_TRUE(message.starts_with("Usage: ")) << message;
+    }
+    const std::vector<std::vector<std::string>> resolvable{
+        {"deliver", "t"},
+        {"send", "t"},
+        {"send", "t", "--deferred"},
+        {"reply", "t"},
+        {"reboot"},
+        {"live", "signoff"},
+        {"live", "signoff", "true"},
+        {"live", "commune"},
+        {"live", "commune", "hello"},
+        {"live", "psyche-download"},
+    };
+    for (const auto& args : resolvable) {
+        EXPECT_EQ(parse_error(args).first, vorl::ExitCode::ok) << ::testing::PrintToString(args);
+    }
+}
+
+TEST(CommandLine, SignoffFlagIsNeverTakenForAnId) {
+    const auto flag_only = parse({"live", "signoff", "true"});
+    EXPECT_TRUE(flag_only.ids.empty());
+    EXPECT_TRUE(flag_only.signed_off);
+    const auto both = parse({"live", "signoff", "me", "false"});
+    EXPECT_EQ(both.ids, std::vector<std::string>{"me"});
+    EXPECT_FALSE(both.signed_off);
+    EXPECT_EQ(parse({"live", "signoff", "me"}).ids, std::vector<std::string>{"me"});
+}
+
+TEST(CommandLine, OptionsAnywhereAfterTheCommand) {
+    const auto poll = parse({"poll", "--timeout=1.5", "me", "--setup"});
+    EXPECT_EQ(poll.ids, std::vector<std::string>{"me"});
+    EXPECT_TRUE(poll.setup);
+    EXPECT_EQ(poll.timeout_seconds, 1.5);
+    EXPECT_TRUE(parse({"send", "--deferred", "t", "f"}).deferred);
+    EXPECT_TRUE(parse({"stop", "--all"}).all);
+}
+
+// An invalid id is refused before anything runs, with its own message and exit 2.
+TEST(CommandLine, InvalidIdsAreRefusedWithTheirOwnMessage) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"setup", "../x"}, {"deliver", "t", "a/b"}, {"reply", ".hidden"}, {"poll", ""}}) {
+        const auto [code, message] = parse_error(args);
+        EXPECT_EQ(code, vorl::ExitCode::usage);
+        EXPECT_TRUE(message.starts_with("invalid perch id: ")) << message;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "tests/vorl/vorl_runs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "suite/fixture/tool_command.h"
+#include "suite/fixture/vorl_exe.h"
+
+namespace vorl_test {
+
+ToolHome::ToolHome() : sandbox_(fixture::sandbox_home()) {}
+
+fixture::EnvChanges ToolHome::environment(const std::optional<std::string>& session) const {
+    return {{"HOME", home().string()},
+            {"USERPROFILE", home().string()},
+            {"QEL_HOME", data_home().string()},
+            {"VORL_SESSION_ID", session}};
+}
+
+fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string input,
+                                  std::optional<std::string> session) const {
+    fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
+    for (std::string& arg : args) command.add_arg(std::move(arg));
+    for (auto& [name, value] : environment(session)) {
+        if (value) {
+            command.set_env(name, *value);
+        } else {
+            command.remove_env(name);
+        }
+    }
+    command.set_stdin(std::move(input));
+    auto output = std::move(command).run();
+    if (!output.ok()) {
+        ADD_FAILURE() << "cannot run vorl: " << output.error().description;
+        return {};
+    }
+    return std::move(output).value();
+}
+
+std::vector<std::string> ToolHome::inbox_files(const std::string& id) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(perch_dir(id) / "inbox", ec)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ToolHome::seed_perch(const std::string& id, const std::string& info_json) const {
+    std::filesystem::create_directories(perch_dir(id) / "inbox");
+    std::ofstream(perch_dir(id) / "ready");
+    std::ofstream(perch_dir(id) / "info.json", std::ios::binary) << info_json;
+}
+
+std::string record_json(const std::string& id, long pid, const std::string& session,
+                        const std::string& state) {
+    return R"({"vorl_id":")" + id + R"(","pid":)" + std::to_string(pid) +
+           R"(,"mode":"listen","started":"2026-01-01T00:00:00Z","session_id":")" + session +
+           R"(","state":")" + state + R"("})";
+}
+
+BackgroundPoll::BackgroundPoll(const ToolHome& home, std::vector<std::string> args,
+                               std::optional<std::string> session) {
+    auto spawned = fixture::Subprocess::spawn(fixture::SpawnSpec{
+        std::string(fixture::VORL_EXE), std::move(args), home.environment(session), true});
+    if (!spawned.ok()) throw std::runtime_error(spawned.error().description);
+    process_.emplace(std::move(spawned).value());
+    process_->stdin_pipe().close();
+    stdout_reader_ = std::jthread([this, fd = std::move(process_->stdout_pipe())] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            const std::lock_guard guard(lock_);
+            stdout_.append(buffer, static_cast<std::size_t>(n));
+        }
+    });
+    stderr_reader_ = std::jthread([this, fd = std::move(process_->stderr_pipe())] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            const std::lock_guard guard(lock_);
+            stderr_.append(buffer, static_cast<std::size_t>(n));
+            changed_.notify_all();
+        }
+        const std::lock_guard guard(lock_);
+        stderr_closed_ = true;
+        changed_.notify_all();
+    });
+}
+
+BackgroundPoll::~BackgroundPoll() {
+    if (!status_) {
+        (void)process_->kill();
+        (void)process_->wait();
+    }
+}
+
+bool BackgroundPoll::wait_for_stderr(const std::string& text, std::chrono::milliseconds limit) {
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, limit,
+                      [&] { return stderr_.find(text) != std::string::npos || stderr_closed_; });
+    return stderr_.find(text) != std::string::npos;
+}
+
+bool BackgroundPoll::running() {
+    if (status_) return false;
+    auto probed = process_->try_wait();
+    if (probed.ok() && probed.value()) status_ = *probed.value();
+    return !status_;
+}
+
+fixture::ToolOutput BackgroundPoll::finish(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (running()) {
+        ADD_FAILURE() << "poll did not end within " << limit.count() << " ms";
+        (void)process_->kill();
+        auto ended = process_->wait();
+        if (ended.ok()) status_ = ended.value();
+    }
+    stdout_reader_.join();
+    stderr_reader_.join();
+    const std::lock_guard guard(lock_);
+    return fixture::ToolOutput{status_ ? status_->code() : std::nullopt, stdout_, stderr_};
+}
+
+std::string BackgroundPoll::stdout_so_far() {
+    const std::lock_guard guard(lock_);
+    return stdout_;
+}
+
+}  // namespace vorl_test

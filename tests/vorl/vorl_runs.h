@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "suite/fixture/sandbox_home.h"
+#include "suite/fixture/subprocess.h"
+#include "suite/fixture/tool_output.h"
+
+namespace vorl_test {
+
+/// A private sandbox home for one test, and runs of the reference tool inside it. Every run
+/// sets VORL_SESSION_ID explicitly (or removes it), so the test's own environment never leaks in.
+class ToolHome {
+  public:
+    ToolHome();
+
+    const std::filesystem::path& home() const { return sandbox_.path().fs(); }
+    /// The data home the tool is pointed at (QEL_HOME).
+    std::filesystem::path data_home() const { return home() / ".qel"; }
+    std::filesystem::path perch_dir(const std::string& id) const {
+        return data_home() / "vorlery" / id;
+    }
+
+    /// Runs the tool to completion; `session` nullopt removes VORL_SESSION_ID.
+    fixture::ToolOutput run(std::vector<std::string> args, std::string input = {},
+                            std::optional<std::string> session = std::nullopt) const;
+
+    /// The environment changes every run of this home gets.
+    fixture::EnvChanges environment(const std::optional<std::string>& session) const;
+
+    /// Names of the files in the perch's inbox, sorted.
+    std::vector<std::string> inbox_files(const std::string& id) const;
+
+    /// Writes a perch folder by hand with the given info.json content.
+    void seed_perch(const std::string& id, const std::string& info_json) const;
+
+  private:
+    fixture::SandboxHome sandbox_;
+};
+
+/// The record text the tool writes, for seeding.
+std::string record_json(const std::string& id, long pid, const std::string& session,
+                        const std::string& state);
+
+/// A `poll` run in the background, its output collected by two reader threads.
+class BackgroundPoll {
+  public:
+    BackgroundPoll(const ToolHome& home, std::vector<std::string> args,
+                   std::optional<std::string> session = std::nullopt);
+    BackgroundPoll(const BackgroundPoll&) = delete;
+    BackgroundPoll& operator=(const BackgroundPoll&) = delete;
+    /// Kills a poller that is still running, so no test leaves one behind.
+    ~BackgroundPoll();
+
+    /// True once standard error holds `text`; false if the poller ended or `limit` passed first.
+    bool wait_for_stderr(const std::string& text, std::chrono::milliseconds limit);
+    /// True when the poller has not ended yet.
+    bool running();
+    /// Waits for the poller to end (killing it after `limit`) and returns all it wrote.
+    fixture::ToolOutput finish(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    /// What standard output holds so far.
+    std::string stdout_so_far();
+    pid_t pid() const { return process_->pid(); }
+
+  private:
+    std::optional<fixture::Subprocess> process_;
+    std::optional<fixture::ExitStatus> status_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::string stdout_;
+    std::string stderr_;
+    bool stderr_closed_ = false;
+    std::jthread stdout_reader_;
+    std::jthread stderr_reader_;
+};
+
+}  // namespace vorl_test
