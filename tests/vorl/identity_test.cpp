@@ -6,10 +6,6 @@
 namespace vorl_test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 /// One command that may leave out the caller's perch, and what shows it worked.
 struct IdentityCase {
     std::vector<std::string> args;

@@ -14,10 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 /// Long enough for a poller to notice, short enough to keep the tests quick.
 constexpr auto stays_idle = 300ms;
 /// Generous bound for things that do happen; only reached when the tool is broken.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "suite/fixture/tool_command.h"
@@ -69,32 +70,27 @@ BackgroundPoll::BackgroundPoll(const ToolHome& home, std::vector<std::string> ar
     if (!spawned.ok()) throw std::runtime_error(spawned.error().description);
     process_.emplace(std::move(spawned).value());
     process_->stdin_pipe().close();
-    stdout_reader_ = std::jthread([this, fd = std::move(process_->stdout_pipe())] {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            const std::lock_guard guard(lock_);
-            stdout_.append(buffer, static_cast<std::size_t>(n));
-        }
-    });
+    stdout_reader_ =
+        std::jthread([this, fd = std::move(process_->stdout_pipe())] { copy_stream(fd, stdout_); });
     stderr_reader_ = std::jthread([this, fd = std::move(process_->stderr_pipe())] {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            const std::lock_guard guard(lock_);
-            stderr_.append(buffer, static_cast<std::size_t>(n));
-            changed_.notify_all();
-        }
+        copy_stream(fd, stderr_);
         const std::lock_guard guard(lock_);
         stderr_closed_ = true;
         changed_.notify_all();
     });
+}
+
+void BackgroundPoll::copy_stream(const fixture::FileDescriptor& fd, std::string& into) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;  // interrupted before anything was read
+            return;
+        }
+        const std::lock_guard guard(lock_);
+        into.append(buffer, static_cast<std::size_t>(n));
+        changed_.notify_all();
+    }
 }
 
 BackgroundPoll::~BackgroundPoll() {

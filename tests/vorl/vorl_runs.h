@@ -45,6 +45,11 @@ class ToolHome {
     fixture::SandboxHome sandbox_;
 };
 
+/// True when `part` occurs in `text`.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 /// The record text the tool writes, for seeding.
 std::string record_json(const std::string& id, long pid, const std::string& session,
                         const std::string& state);
@@ -70,6 +75,9 @@ class BackgroundPoll {
     pid_t pid() const { return process_->pid(); }
 
   private:
+    /// Appends everything read from `fd` to `into` under the lock, until end of stream.
+    void copy_stream(const fixture::FileDescriptor& fd, std::string& into);
+
     std::optional<fixture::Subprocess> process_;
     std::optional<fixture::ExitStatus> status_;
     std::mutex lock_;
