@@ -21,6 +21,7 @@ class ClaimedMessage {
     ClaimedMessage& operator=(const ClaimedMessage&) = delete;
     ~ClaimedMessage();
 
+    /// The message as it was read before the claim.
     const Message& message() const { return message_; }
     /// Deletes the message for good.
     void consume();
@@ -44,6 +45,7 @@ struct TakeOutcome {
 /// several processes taking the same message exactly one succeeds.
 class Inbox {
   public:
+    /// The inbox of the perch in `perch_dir`; nothing is touched until a call.
     explicit Inbox(std::filesystem::path perch_dir);
 
     /// Stores `message`; false when the perch does not exist (then nothing is left behind).
@@ -59,8 +61,6 @@ class Inbox {
     /// Reads one message without taking it; nothing when it cannot, with `problem` set unless
     /// the message was simply gone.
     std::optional<Message> peek(const std::string& name, std::string& problem) const;
-
-    const std::filesystem::path& inbox_dir() const { return inbox_dir_; }
 
   private:
     std::filesystem::path perch_dir_;

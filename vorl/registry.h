@@ -20,9 +20,12 @@ struct LoadedRecords {
 /// is_valid_perch_id are ever joined onto its path.
 class Registry {
   public:
+    /// The registry inside `data_home`; nothing is created until a perch is registered.
     explicit Registry(std::filesystem::path data_home);
 
+    /// The folder of perch `id` (whether or not it exists).
     std::filesystem::path perch_dir(const std::string& id) const { return root_ / id; }
+    /// The inbox folder of perch `id`.
     std::filesystem::path inbox_dir(const std::string& id) const { return root_ / id / "inbox"; }
 
     /// True when the perch can take messages (its inbox folder exists).

@@ -17,8 +17,11 @@ class UniqueFd {
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { reset(); }
 
+    /// The descriptor, still owned by this object.
     int get() const noexcept { return fd_; }
+    /// True unless closed.
     bool is_open() const noexcept { return fd_ >= 0; }
+    /// Closes the descriptor now.
     void reset() noexcept;
 
   private:

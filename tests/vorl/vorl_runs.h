@@ -19,11 +19,14 @@ namespace vorl_test {
 /// sets VORL_SESSION_ID explicitly (or removes it), so the test's own environment never leaks in.
 class ToolHome {
   public:
+    /// A fresh sandbox home, removed with everything in it when released.
     ToolHome();
 
+    /// The sandbox home (HOME and USERPROFILE).
     const std::filesystem::path& home() const { return sandbox_.path().fs(); }
     /// The data home the tool is pointed at (QEL_HOME).
     std::filesystem::path data_home() const { return home() / ".qel"; }
+    /// The folder the tool keeps perch `id` in.
     std::filesystem::path perch_dir(const std::string& id) const {
         return data_home() / "vorlery" / id;
     }
@@ -72,6 +75,7 @@ class BackgroundPoll {
     fixture::ToolOutput finish(std::chrono::milliseconds limit = std::chrono::seconds(20));
     /// What standard output holds so far.
     std::string stdout_so_far();
+    /// The poller's process id.
     pid_t pid() const { return process_->pid(); }
 
   private:
