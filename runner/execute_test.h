@@ -1,0 +1,18 @@
+#pragma once
+
+#include "runner/test_case.h"
+#include "runner/test_result.h"
+
+namespace runner {
+
+/// Runs one test body on the calling thread and judges it: a return passes, a TestFailure or
+/// any other exception fails (should_fail turns both round). With `capture`, what the test
+/// writes through write_test_output is kept in the result; without, it goes to standard error
+/// at once. The failure line is added to the output in both cases.
+TestResult execute_test(const TestCase& test, bool capture);
+
+/// Says what the exception in flight is, e.g. "test threw std::runtime_error: boom". Call only
+/// inside a catch block.
+std::string describe_current_exception();
+
+}  // namespace runner

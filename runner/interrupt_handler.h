@@ -1,0 +1,37 @@
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace runner {
+
+/// Takes over SIGINT and SIGTERM for as long as it lives. Construct it before any other
+/// thread starts: it blocks both signals in the calling thread, which every later thread
+/// inherits, and waits for them on a thread of its own. The first signal runs `on_signal` (which
+/// must end the process); a second SIGINT or SIGTERM meanwhile ends the process at once with status
+/// 128 + signal. Releasing it stops the waiting thread and unblocks SIGINT and SIGTERM again.
+class InterruptHandler {
+  public:
+    explicit InterruptHandler(std::function<void(int signal)> on_signal);
+    ~InterruptHandler() { stop(); }
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+    /// Stops waiting for signals, unless one is being handled: then it never returns, as the
+    /// handling ends the process. Safe to call more than once.
+    void stop();
+
+  private:
+    enum class State { waiting, handling, stopped };
+    void wait_for_signal();
+
+    std::function<void(int)> on_signal_;
+    sigset_t previous_mask_;
+    std::atomic<State> state_{State::waiting};
+    std::thread thread_;
+};
+
+}  // namespace runner

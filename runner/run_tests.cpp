@@ -1,0 +1,156 @@
+#include "runner/run_tests.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner/child_registry.h"
+#include "runner/console_reporter.h"
+#include "runner/fd_sink.h"
+#include "runner/help_text.h"
+#include "runner/interrupt_handler.h"
+#include "runner/junit_reporter.h"
+#include "runner/reporter_group.h"
+#include "runner/run_options.h"
+#include "runner/scheduler.h"
+#include "runner/temp_dir_registry.h"
+#include "runner/test_list.h"
+#include "runner/test_selection.h"
+#include "runner/unique_fd.h"
+
+namespace runner {
+namespace {
+
+constexpr int failed_status = 101;
+
+void report_error(const std::string& line) {
+    static_cast<void>(write_all(STDERR_FILENO, line + '\n'));
+}
+
+std::string program_name(int argc, const char* const* argv) {
+    const std::string path = argc > 0 && argv[0] != nullptr ? argv[0] : "tests";
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool use_color(ColorChoice choice) {
+    switch (choice) {
+        case ColorChoice::always:
+            return true;
+        case ColorChoice::never:
+            return false;
+        case ColorChoice::automatic: {
+            const std::optional<std::string> no_color = process_env("NO_COLOR");
+            return isatty(STDOUT_FILENO) == 1 && (!no_color || no_color->empty());
+        }
+    }
+    return false;
+}
+
+/// Creates the file if it is missing; returns 0 or an errno.
+int touch(const std::string& path) {
+    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    return file.get() < 0 ? errno : 0;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int list_tests(const Selection& selection) {
+    FdSink out(STDOUT_FILENO);
+    out.write(format_test_list(selection.tests));
+    if (out.error() != 0) {
+        report_error("error: " + os_error_text("write the test list", out.error()));
+        return failed_status;
+    }
+    return 0;
+}
+
+int run_selected(const RunOptions& options, const Selection& selection, std::string suite_name) {
+    FdSink out(STDOUT_FILENO);
+    ConsoleReporter console(out, options.style, use_color(options.color));
+    JunitReporter junit(options.junit_paths, std::move(suite_name));
+    ReporterGroup reporters({&console, &junit});
+    const auto start = std::chrono::steady_clock::now();
+
+    InterruptHandler interrupts([&](int signal) {
+        end_all_children();
+        remove_tracked_temp_dirs();
+        reporters.run_interrupted(signal, seconds_since(start));
+    });
+
+    reporters.run_started(selection.tests.size());
+    SchedulerConfig config;
+    config.threads = options.threads;
+    config.capture = options.capture;
+    if (options.timeout_seconds)
+        config.timeout = std::chrono::duration<double>(*options.timeout_seconds);
+    config.timeout_text = options.timeout_text;
+    Scheduler scheduler(config, reporters);
+    const RunTotals totals = scheduler.run(selection.tests);
+
+    end_all_children();
+    // A worker abandoned after a timeout cannot release its temporary home any more.
+    const bool abandoned_workers = !scheduler.all_workers_finished();
+    if (abandoned_workers) remove_tracked_temp_dirs();
+    reporters.run_finished(RunSummary{totals, selection.filtered_out, seconds_since(start)});
+
+    int status = totals.failed == 0 ? 0 : failed_status;
+    if (out.error() != 0) {
+        report_error("error: " + os_error_text("write the report", out.error()));
+        status = failed_status;
+    }
+    if (!junit.error().empty()) {
+        report_error("error: " + junit.error());
+        status = failed_status;
+    }
+    interrupts.stop();
+    if (abandoned_workers && !scheduler.all_workers_finished()) {
+        // Returning would destroy what those workers may still touch; leave without it.
+        _exit(status);
+    }
+    return status;
+}
+
+}  // namespace
+
+int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry) {
+    adopt_orphans();
+    // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
+    // before any thread starts, so every thread inherits it.
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = parse_run_options(args, process_env, std::thread::hardware_concurrency());
+    if (const OptionError* error = std::get_if<OptionError>(&parsed)) {
+        const bool usage = error->source == OptionError::Source::command_line;
+        report_error((usage ? "error: " : "fatal runner error: ") + error->message);
+        return failed_status;
+    }
+    const RunOptions& options = std::get<RunOptions>(parsed);
+    if (options.mode == RunMode::help) {
+        FdSink out(STDOUT_FILENO);
+        out.write(help_text(program_name(argc, argv)));
+        return out.error() == 0 ? 0 : failed_status;
+    }
+    const Selection selection = select_tests(registry, options);
+    if (options.shard_status_file) {
+        if (const int error = touch(*options.shard_status_file); error != 0) {
+            report_error("error: " + os_error_text("touch " + *options.shard_status_file, error));
+            return failed_status;
+        }
+    }
+    if (options.mode == RunMode::list) return list_tests(selection);
+    return run_selected(options, selection, program_name(argc, argv));
+}
+
+}  // namespace runner

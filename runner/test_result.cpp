@@ -1,0 +1,34 @@
+#include "runner/test_result.h"
+
+#include <utility>
+
+namespace runner {
+
+std::string failure_text(std::string_view test_name, const FailureInfo& failure) {
+    std::string text = "thread '";
+    text.append(test_name);
+    text += "' failed at " + failure.file + ':' + std::to_string(failure.line) + ':' +
+            std::to_string(failure.column) + ":\n" + failure.message + '\n';
+    return text;
+}
+
+FailureInfo failure_at_definition(const TestCase& test, std::string message) {
+    return FailureInfo{std::move(message), std::string(test.source_file), test.start_line,
+                       test.start_column};
+}
+
+void RunTotals::count(TestOutcome outcome) {
+    switch (outcome) {
+        case TestOutcome::passed:
+            ++passed;
+            return;
+        case TestOutcome::failed:
+            ++failed;
+            return;
+        case TestOutcome::ignored:
+            ++ignored;
+            return;
+    }
+}
+
+}  // namespace runner
