@@ -1,0 +1,78 @@
+#include "tests/runner/demo_run.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "suite/fixture/tool_command.h"
+#include "suite/fixture/vorl_exe.h"
+
+namespace demo {
+
+StateDir::StateDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "runner-test.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a state folder");
+    path_ = pattern;
+}
+
+StateDir::~StateDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string StateDir::read(const std::string& name) const {
+    std::ifstream file(path_ + '/' + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra) {
+    fixture::EnvChanges env{{"DEMO_STATE_DIR", state.path()}};
+    for (const char* name : {"VORL_TEST_THREADS", "NO_COLOR", "XML_OUTPUT_FILE",
+                             "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE"}) {
+        env.emplace_back(name, std::nullopt);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+DemoRun run_demo(const std::vector<std::string>& args, const fixture::EnvChanges& extra) {
+    const StateDir state;
+    return run_demo_in(state, args, extra);
+}
+
+DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
+                    const fixture::EnvChanges& extra) {
+    fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
+    for (const std::string& arg : args) command.add_arg(arg);
+    for (const auto& [name, value] : demo_env(state, extra)) {
+        if (value) {
+            command.set_env(name, *value);
+        } else {
+            command.remove_env(name);
+        }
+    }
+    fixture::Result<fixture::ToolOutput> output = std::move(command).run();
+    if (!output.ok()) throw std::runtime_error(output.error().description);
+    return DemoRun{output.value().exit_code(), output.value().stdout_bytes,
+                   output.value().stderr_bytes};
+}
+
+std::string masked(const std::string& report) {
+    static const std::regex time(R"(\b\d+\.\d\ds\b)");
+    static const std::regex position(R"(demo_suite\.cpp:\d+:\d+)");
+    return std::regex_replace(std::regex_replace(report, time, "T.TTs"), position,
+                              "demo_suite.cpp:L:C");
+}
+
+bool process_gone(int pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+}  // namespace demo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "suite/fixture/subprocess.h"
+
+namespace demo {
+
+/// What one run of the demo suite gave.
+struct DemoRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+/// A private folder for DEMO_STATE_DIR, removed with everything in it on release.
+class StateDir {
+  public:
+    StateDir();
+    ~StateDir();
+    StateDir(const StateDir&) = delete;
+    StateDir& operator=(const StateDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    /// The file the demo recorded under `name`, or empty while it has not.
+    std::string read(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+/// The environment for the demo: `state` as DEMO_STATE_DIR, the runner's own variables
+/// removed so that the caller's environment cannot change a run, then `extra`.
+fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra = {});
+
+/// Runs the demo suite to completion, with a state folder of its own.
+DemoRun run_demo(const std::vector<std::string>& args, const fixture::EnvChanges& extra = {});
+
+/// Runs the demo suite to completion with `state` as its state folder.
+DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
+                    const fixture::EnvChanges& extra = {});
+
+/// Replaces every elapsed time ("0.53s") with "T.TTs" and every position in the demo's
+/// source with "demo_suite.cpp:L:C", so reports compare as text.
+std::string masked(const std::string& report);
+
+/// True when no process with this pid exists any more.
+bool process_gone(int pid);
+
+}  // namespace demo

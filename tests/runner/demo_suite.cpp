@@ -1,0 +1,205 @@
+// A small registry of controllable tests, run through runner::run_tests, so the runner's
+// tests can drive the real runner as a process. DEMO_STATE_DIR names a folder where tests
+// that start processes record what they started.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "runner/child_registry.h"
+#include "runner/run_tests.h"
+#include "runner/temp_dir_registry.h"
+#include "runner/test_failure.h"
+#include "runner/test_output.h"
+
+namespace {
+
+std::string state_dir() {
+    const char* dir = std::getenv("DEMO_STATE_DIR");
+    return dir != nullptr ? dir : "/tmp";
+}
+
+/// Writes `text` to DEMO_STATE_DIR/`name` so that it appears whole or not at all.
+void record(const std::string& name, const std::string& text) {
+    const std::string path = state_dir() + '/' + name;
+    std::ofstream(path + ".part") << text;
+    std::rename((path + ".part").c_str(), path.c_str());
+}
+
+/// Owns one posix_spawn file-actions object.
+struct FileActions {
+    posix_spawn_file_actions_t actions;
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+/// Owns one posix_spawn attributes object.
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    SpawnAttributes() { posix_spawnattr_init(&attributes); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+/// Starts `sleep 1000` as the leader of its own process group, registered for the current
+/// test, with its output going nowhere (so it cannot hold a pipe of whoever runs the demo).
+pid_t start_long_child() {
+    FileActions files;
+    posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    SpawnAttributes attributes;
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setflags(&attributes.attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes.attributes, 0);
+    posix_spawnattr_setsigmask(&attributes.attributes, &empty);
+    const char* argv[] = {"sleep", "1000", nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "sleep", &files.actions, &attributes.attributes,
+                     const_cast<char* const*>(argv), environ) != 0) {
+        runner::raise_failure("cannot start sleep");
+    }
+    runner::register_child(pid);
+    return pid;
+}
+
+/// Stands for a test that is stuck for good.
+[[noreturn]] void stay_stuck() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void alpha_fails() {
+    runner::write_test_output("alpha output\n");
+    runner::raise_failure("alpha went wrong");
+}
+
+void alpha_passes() {
+    runner::write_test_output("passing output\n");
+}
+
+void alpha_passes_too() {}
+
+void bad_bytes_fails() {
+    runner::write_test_output("printed \xC3\xA9 \xFF <out>\n");
+    runner::raise_failure("bytes \xFF\xFE <tag> & \"quoted\" \x01 end");
+}
+
+// Waits for a child that only a timeout ends, then stays stuck like a test that ignores it.
+void hang_with_child() {
+    const pid_t child = start_long_child();
+    record("hang_with_child.pid", std::to_string(child));
+    runner::wait_child(child, true);
+    stay_stuck();
+}
+
+/// True once `pid` has ended (a zombie counts: it no longer runs).
+bool has_ended(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string fields;
+    if (!std::getline(stat, fields)) return true;
+    const std::size_t state = fields.rfind(") ");
+    return state != std::string::npos && fields.compare(state + 2, 1, "Z") == 0;
+}
+
+// Runs after hang_with_child timed out: its child must already be ended, not merely at the
+// end of the run. Waits for the kill to land, boundedly.
+void hang_zz_after() {
+    std::ifstream file(state_dir() + "/hang_with_child.pid");
+    std::string pid;
+    if (!(file >> pid)) return;  // run on its own
+    for (int attempt = 0; attempt < 500 && !has_ended(pid); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!has_ended(pid)) runner::raise_failure("the timed-out test's child still runs");
+}
+
+// Holds a tracked temporary home and a child until the run is interrupted.
+void hold_home_and_child() {
+    std::string home = state_dir() + "/home.XXXXXX";
+    if (mkdtemp(home.data()) == nullptr) runner::raise_failure("cannot make a home");
+    runner::track_temp_dir(home);
+    const pid_t child = start_long_child();
+    record("hold.info", std::to_string(child) + '\n' + home + '\n');
+    runner::wait_child(child, true);
+    stay_stuck();
+}
+
+void order_1_slow() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void order_2() {}
+
+void order_3() {}
+
+void fails_with_went() {
+    runner::raise_failure("it went wrong");
+}
+
+void throws_int() {
+    throw 42;
+}
+
+void throws_runtime_error() {
+    throw std::runtime_error("boom");
+}
+
+constexpr std::string_view demo_file = "tests/runner/demo_suite.cpp";
+
+constexpr runner::TestCase row(std::string_view name, void (*run)(), unsigned line) {
+    runner::TestCase test = runner::integration_test(name, {demo_file, line, 1}, run);
+    test.kind = runner::TestKind::unit;
+    return test;
+}
+
+constexpr runner::TestCase ignored(runner::TestCase test, std::optional<std::string_view> reason) {
+    test.ignored = true;
+    test.ignore_reason = reason;
+    return test;
+}
+
+constexpr runner::TestCase expecting(runner::TestCase test, runner::ShouldFail expectation) {
+    test.should_fail = expectation;
+    return test;
+}
+
+using Expect = runner::ShouldFail::Kind;
+
+/// The demo's registry, in byte order of name.
+const std::array registry{
+    row("alpha_fails", &alpha_fails, __LINE__),
+    row("alpha_passes", &alpha_passes, __LINE__),
+    row("alpha_passes_too", &alpha_passes_too, __LINE__),
+    row("bad_bytes_fails", &bad_bytes_fails, __LINE__),
+    row("hang_with_child", &hang_with_child, __LINE__),
+    row("hang_zz_after", &hang_zz_after, __LINE__),
+    row("hold_home_and_child", &hold_home_and_child, __LINE__),
+    ignored(row("ignored_quiet", &alpha_passes_too, __LINE__), std::nullopt),
+    ignored(row("ignored_with_reason", &alpha_passes_too, __LINE__), "not today"),
+    row("order_1_slow", &order_1_slow, __LINE__),
+    row("order_2", &order_2, __LINE__),
+    row("order_3", &order_3, __LINE__),
+    expecting(row("should_fail_any_fails", &fails_with_went, __LINE__), {Expect::any_failure}),
+    expecting(row("should_fail_but_passes", &alpha_passes_too, __LINE__), {Expect::any_failure}),
+    expecting(row("should_fail_text_matches", &fails_with_went, __LINE__),
+              {Expect::message_contains, "went"}),
+    expecting(row("should_fail_wrong_text", &fails_with_went, __LINE__),
+              {Expect::message_contains, "absent"}),
+    row("throws_int", &throws_int, __LINE__),
+    row("throws_runtime_error", &throws_runtime_error, __LINE__),
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runner::run_tests(argc, argv, registry);
+}

@@ -1,0 +1,85 @@
+// Timeouts and interrupts: the run goes on or ends, and nothing the tests started survives.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "suite/fixture/subprocess.h"
+#include "suite/fixture/vorl_exe.h"
+#include "tests/runner/demo_run.h"
+
+namespace {
+
+// A test past the limit fails with a message naming it, its child is ended, and the run goes
+// on to the next test without waiting for the stuck worker.
+TEST(RunnerTimeout, FailsTheTestEndsItsChildAndGoesOn) {
+    const demo::StateDir state;
+    const demo::DemoRun run =
+        demo::run_demo_in(state, {"--test-threads", "1", "--timeout", "1", "hang_"});
+    EXPECT_EQ(demo::masked(run.out),
+              "\nrunning 2 tests\ntest hang_with_child ... FAILED\ntest hang_zz_after ... ok\n"
+              "\nfailures:\n"
+              "\n---- hang_with_child stdout ----\n"
+              "thread 'hang_with_child' failed at tests/runner/demo_suite.cpp:L:C:\n"
+              "test hang_with_child timed out after 1 s\n"
+              "\nfailures:\n    hang_with_child\n"
+              "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out; "
+              "finished in T.TTs\n\n");
+    EXPECT_EQ(run.exit_code, 101);
+    const std::string child = state.read("hang_with_child.pid");
+    ASSERT_FALSE(child.empty());
+    EXPECT_TRUE(demo::process_gone(std::stoi(child))) << child;
+}
+
+struct InterruptCase {
+    int signal;
+    const char* name;
+};
+
+class RunnerInterrupt : public testing::TestWithParam<InterruptCase> {};
+
+// On SIGINT or SIGTERM the runner ends the tests' children, removes their tracked homes,
+// prints what it has and exits with 128 + signal.
+TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
+    const demo::StateDir state;
+    auto started = fixture::Subprocess::spawn(fixture::SpawnSpec{
+        std::string(fixture::VORL_EXE), {"hold_home_and_child"}, demo::demo_env(state), false});
+    ASSERT_TRUE(started.ok()) << started.error().description;
+    fixture::Subprocess& suite = started.value();
+
+    // Waits (boundedly) until the test holds its home and child; this is not a timing check.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string info;
+    while ((info = state.read("hold.info")).empty() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(info.empty()) << "the demo never started its test";
+    const std::size_t newline = info.find('\n');
+    const int child = std::stoi(info.substr(0, newline));
+    const std::string home = info.substr(newline + 1, info.find('\n', newline + 1) - newline - 1);
+    ASSERT_TRUE(std::filesystem::exists(home)) << home;
+
+    ASSERT_EQ(::kill(suite.pid(), GetParam().signal), 0);
+    auto out = suite.stdout_pipe().read_all();
+    auto ended = suite.wait();
+    ASSERT_TRUE(ended.ok());
+    const fixture::ExitStatus expected{fixture::ExitStatus::Kind::exited, 128 + GetParam().signal};
+    EXPECT_EQ(ended.value().to_string(), expected.to_string());
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(demo::masked(out.value()),
+              std::string("\nrunning 1 test\n\ntest run interrupted by ") + GetParam().name +
+                  " after T.TTs: 0 passed; 0 failed; 0 ignored; 1 not "
+                  "finished\n");
+    EXPECT_FALSE(std::filesystem::exists(home)) << home;
+    EXPECT_TRUE(demo::process_gone(child)) << child;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunnerInterrupt,
+                         testing::Values(InterruptCase{SIGINT, "SIGINT"},
+                                         InterruptCase{SIGTERM, "SIGTERM"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace

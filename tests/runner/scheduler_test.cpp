@@ -1,0 +1,132 @@
+// The scheduler in process: worker threads, tokens and the slow-test announcement.
+
+#include "runner/scheduler.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "runner/child_registry.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Keeps the events it receives; lets a test wait for the slow announcement.
+class RecordingReporter : public runner::Reporter {
+  public:
+    void run_started(std::size_t) override {}
+    void test_finished(const runner::TestResult& result) override {
+        const std::lock_guard guard(lock_);
+        finished.emplace_back(result.test->name);
+    }
+    void test_slow(std::string_view name, std::chrono::seconds) override {
+        const std::lock_guard guard(lock_);
+        slow.emplace_back(name);
+        changed_.notify_all();
+    }
+    void run_finished(const runner::RunSummary&) override {}
+    void run_interrupted(int, double) override {}
+
+    /// Waits until a slow announcement came, for a minute at most.
+    void wait_for_slow() {
+        std::unique_lock guard(lock_);
+        changed_.wait_for(guard, 60s, [&] { return !slow.empty(); });
+    }
+
+    std::vector<std::string> finished;
+    std::vector<std::string> slow;
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+};
+
+/// What a worker saw of itself.
+struct WorkerView {
+    std::string thread_name;
+    runner::TestToken token = 0;
+};
+
+runner::SchedulerConfig config(unsigned threads, std::chrono::milliseconds slow_after = 60s) {
+    runner::SchedulerConfig config;
+    config.threads = threads;
+    config.slow_after = slow_after;
+    return config;
+}
+
+std::mutex seen_lock;
+std::map<std::string, WorkerView> seen;
+
+void record_worker(const std::string& test_name) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    const std::lock_guard guard(seen_lock);
+    seen[test_name] = WorkerView{name, runner::current_test()};
+}
+
+void long_named_test() {
+    record_worker("a_rather_long_test_name");
+}
+void short_named_test() {
+    record_worker("short");
+}
+
+// Each test runs on a thread named after it (cut to the system's 15 bytes) and works for a
+// token of its own.
+TEST(Scheduler, WorkersAreNamedAfterTheirTestsAndHaveTokensOfTheirOwn) {
+    static const std::array registry{
+        runner::integration_test("a_rather_long_test_name", {"x.cpp", 1, 1}, &long_named_test),
+        runner::integration_test("short", {"x.cpp", 2, 1}, &short_named_test)};
+    const std::array<const runner::TestCase*, 2> tests{&registry[0], &registry[1]};
+    RecordingReporter reporter;
+    runner::Scheduler scheduler(config(2), reporter);
+    const runner::RunTotals totals = scheduler.run(tests);
+
+    EXPECT_EQ(totals.passed, 2u);
+    const std::lock_guard guard(seen_lock);
+    EXPECT_EQ(seen["a_rather_long_test_name"].thread_name, "a_rather_long_t");
+    EXPECT_EQ(seen["short"].thread_name, "short");
+    EXPECT_NE(seen["short"].token, 0u);
+    EXPECT_NE(seen["a_rather_long_test_name"].token, 0u);
+    EXPECT_NE(seen["short"].token, seen["a_rather_long_test_name"].token);
+    EXPECT_TRUE(scheduler.all_workers_finished());
+}
+
+RecordingReporter* slow_reporter = nullptr;
+
+// Stays until the scheduler has announced it, then a while longer, so that a second
+// announcement would have had its chance.
+void slow_test() {
+    slow_reporter->wait_for_slow();
+    std::this_thread::sleep_for(50ms);
+}
+
+void sleepy_test() {
+    std::this_thread::sleep_for(50ms);
+}
+
+// With several threads a long test is announced once; with one thread never.
+TEST(Scheduler, SlowTestIsAnnouncedOnceOnlyWithSeveralThreads) {
+    static const std::array registry{
+        runner::integration_test("slow_test", {"x.cpp", 1, 1}, &slow_test),
+        runner::integration_test("sleepy_test", {"x.cpp", 2, 1}, &sleepy_test)};
+    RecordingReporter several;
+    slow_reporter = &several;
+    const std::array<const runner::TestCase*, 1> slow{&registry[0]};
+    runner::Scheduler(config(2, 5ms), several).run(slow);
+    EXPECT_EQ(several.slow, std::vector<std::string>{"slow_test"});
+    EXPECT_EQ(several.finished, std::vector<std::string>{"slow_test"});
+
+    RecordingReporter one;
+    const std::array<const runner::TestCase*, 1> sleepy{&registry[1]};
+    runner::Scheduler(config(1, 1ms), one).run(sleepy);
+    EXPECT_TRUE(one.slow.empty());
+    EXPECT_EQ(one.finished, std::vector<std::string>{"sleepy_test"});
+}
+
+}  // namespace
