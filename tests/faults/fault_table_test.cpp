@@ -115,14 +115,14 @@ const std::vector<Row> kRows = {
      {}},
     {"deliver_drops_message", {"native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
      {{"native_spool_fallback",
-       "failed to wait for poll spool: poll did not end within 10 s and was killed; "
-       "stdout: ; stderr: "},
+       "failed to wait for poll spool: poll did not end within 10 s and was killed\n"
+       "captured stdout: \nstderr: "},
       {"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
     {"poll_never_ends", {"native_poll_and_deliver", "deferred_send_does_not_wake_idle_poll"},
      {{"native_poll_and_deliver",
-       "failed to wait for poll: poll did not end within 10 s and was killed; "
-       "stdout: ; stderr: "},
+       "failed to wait for poll: poll did not end within 10 s and was killed\n"
+       "captured stdout: \nstderr: "},
       {"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
     {"poll_reply_to_only", {"native_poll_and_deliver", "native_spool_fallback"},
@@ -264,6 +264,9 @@ fixture::ToolOutput run_suite(const std::string& suite, const std::string& fault
     return result.ok() ? std::move(result).value() : fixture::ToolOutput{};
 }
 
+// Names the row in gtest's messages instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const Row& row, std::ostream* out) { *out << row.fault; }
+
 class FaultTable : public testing::TestWithParam<Row> {};
 
 TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
@@ -302,8 +305,11 @@ TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
     EXPECT_EQ(report.messages["native_reply"],
               std::string(fixture::kRequireOkSentence) + missing);
     EXPECT_EQ(report.messages["native_poll_and_deliver"], "failed to spawn poll" + missing);
-    EXPECT_EQ(report.summary.substr(0, 70),
-              "test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; 0 filt");
+    EXPECT_EQ(report.summary.rfind("test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; "
+                                   "0 filtered out; finished in ",
+                                   0),
+              0u)
+        << report.summary;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::string failure_block(const std::string& report, const std::string& name) {
     if (start == std::string::npos) return "";
     start += heading.size();
     size_t end = report.find("\n---- ", start);
-    const size_t names = report.find("\n" + kFailuresHeading + "    ", start);
+    const size_t names = report.find(kFailuresHeading + "    ", start);
     if (end == std::string::npos || (names != std::string::npos && names < end)) end = names;
     if (end == std::string::npos) return report.substr(start);
     return report.substr(start, end - start);
