@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "suite/fixture/tool_command.h"
@@ -25,6 +25,30 @@ unsigned permissions(const std::filesystem::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 0777;
+}
+
+/// True when `text` is, byte for byte, the record the tool writes for a listening perch `id` of
+/// `session`, with any pid and any start time.
+bool is_listener_record(const std::string& text, const std::string& id,
+                        const std::string& session) {
+    const std::string head = R"({"vorl_id":")" + id + R"(","pid":)";
+    const std::string middle = R"(,"mode":"listen","started":")";
+    const std::string stamp_shape = "0000-00-00T00:00:00Z";
+    const std::string tail = R"(","session_id":")" + session + R"(","state":"listener"})";
+    if (!text.starts_with(head) || !text.ends_with(tail)) return false;
+    std::size_t at = head.size();
+    const std::size_t digits_start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == digits_start || text.compare(at, middle.size(), middle) != 0) return false;
+    at += middle.size();
+    if (text.size() != at + stamp_shape.size() + tail.size()) return false;
+    for (std::size_t i = 0; i < stamp_shape.size(); ++i) {
+        const char c = text[at + i];
+        const bool fits = stamp_shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                                                : c == stamp_shape[i];
+        if (!fits) return false;
+    }
+    return true;
 }
 
 /// Every path below `root`, for comparing a tree before and after a run.
@@ -73,10 +97,8 @@ TEST(Setup, CreatesThePerchLayout) {
     EXPECT_EQ(permissions(perch / "inbox"), 0700u);
     EXPECT_EQ(permissions(perch / "info.json"), 0600u);
     EXPECT_EQ(permissions(perch / "ready"), 0600u);
-    const std::regex record(
-        R"(\{"vorl_id":"testid","pid":[0-9]+,"mode":"listen","started":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z","session_id":"sess-1","state":"listener"\})");
     const std::string json = read_file(perch / "info.json");
-    EXPECT_TRUE(std::regex_match(json, record)) << json;
+    EXPECT_TRUE(is_listener_record(json, "testid", "sess-1")) << json;
     EXPECT_TRUE(contains(json, "\"pid\":" + std::to_string(::getpid()))) << json;
 }
 

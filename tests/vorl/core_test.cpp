@@ -81,7 +81,8 @@ TEST(PerchRecord, TimestampIsUtcWholeSeconds) {
 
 // Any body bytes survive the file format; the deferred flag comes from the name.
 TEST(MessageFile, RoundTripsAnyBytes) {
-    const std::string body("line\n\0binary\xff\r\nno end", 23);
+    using namespace std::string_literals;
+    const std::string body = "line\n\0binary\xff\r\nno end"s;
     const vorl::Message message{"sender", body, true};
     const std::string name = vorl::new_message_file_name(true);
     const auto decoded = vorl::decode_message_file(vorl::encode_message_file(message), name);
