@@ -47,10 +47,16 @@ std::vector<pid_t> own_children() {
 
 }  // namespace
 
-void set_current_test(TestToken token) noexcept { current = token; }
-TestToken current_test() noexcept { return current; }
+void set_current_test(TestToken token) noexcept {
+    current = token;
+}
+TestToken current_test() noexcept {
+    return current;
+}
 
-void adopt_orphans() noexcept { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
+void adopt_orphans() noexcept {
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
 
 void register_child(pid_t pid) noexcept {
     Registry& r = registry();

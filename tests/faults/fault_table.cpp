@@ -78,9 +78,8 @@ const Fault kFaults[] = {
     {"setup_invalid_utf8_in_marker", "an invalid byte inside the READY marker",
      [](const Args& a) -> Act {
          if (!starts_with(a, {"setup"}) || a.size() < 2) return std::nullopt;
-         return reference_with_stderr(a, [&](const std::string&) {
-             return "READY:\xff" + a[1] + "\n";
-         });
+         return reference_with_stderr(
+             a, [&](const std::string&) { return "READY:\xff" + a[1] + "\n"; });
      }},
     // Stop and session maintenance.
     {"stop_missing_exits_1", "stop of a missing perch exits 1 but confirms it",
@@ -92,8 +91,7 @@ const Fault kFaults[] = {
      [](const Args& a) -> Act { return starts_with(a, {"stop"}) ? Act(0) : std::nullopt; }},
     {"stop_all_exits_1", "stop --all confirms but exits 1",
      [](const Args& a) -> Act {
-         return starts_with(a, {"stop", "--all"}) ? Act(say("", "STOPPED:all\n", 1))
-                                                   : std::nullopt;
+         return starts_with(a, {"stop", "--all"}) ? Act(say("", "STOPPED:all\n", 1)) : std::nullopt;
      }},
     {"stop_marker_on_stdout", "stop confirms on stdout",
      [](const Args& a) -> Act {
@@ -103,7 +101,7 @@ const Fault kFaults[] = {
     {"cleanup_exits_1", "cleanup-session fails on an empty home",
      [](const Args& a) -> Act {
          return starts_with(a, {"cleanup-session"}) ? Act(say("", "nothing to clean\n", 1))
-                                                     : std::nullopt;
+                                                    : std::nullopt;
      }},
     {"resume_exits_1", "session-resume lists but exits 1",
      [](const Args& a) -> Act {
@@ -115,12 +113,12 @@ const Fault kFaults[] = {
     {"resume_lists_worker", "session-resume lists the worker perch too",
      [](const Args& a) -> Act {
          return starts_with(a, {"session-resume"}) ? Act(say("testbird\ntestbird-w1\n", "", 0))
-                                                    : std::nullopt;
+                                                   : std::nullopt;
      }},
     {"resume_lists_only_worker", "session-resume lists only the worker perch",
      [](const Args& a) -> Act {
          return starts_with(a, {"session-resume"}) ? Act(say("testbird-w1\n", "", 0))
-                                                    : std::nullopt;
+                                                   : std::nullopt;
      }},
     {"resume_lists_on_stderr", "session-resume lists on stderr",
      [](const Args& a) -> Act {
@@ -166,8 +164,7 @@ const Fault kFaults[] = {
      }},
     // Polling, on the stand-in mailbox.
     {"stand_in_mailbox", "none: the stand-in poller keeps every rule", stand_in<PollQuirks{}>},
-    {"deliver_drops_message", "deliver confirms but keeps nothing",
-     stand_in<PollQuirks{}, false>},
+    {"deliver_drops_message", "deliver confirms but keeps nothing", stand_in<PollQuirks{}, false>},
     {"poll_never_ends", "poll never ends, not even after printing",
      stand_in<PollQuirks{.never_end = true}>},
     {"poll_reply_to_only", "poll prints the sender line without the body",
@@ -188,8 +185,8 @@ const Fault kFaults[] = {
     // Identity resolution.
     {"identity_accepts_missing_sender", "deliver, send and reply without an id succeed",
      [](const Args& a) -> Act {
-         const bool messaging = starts_with(a, {"deliver"}) || starts_with(a, {"send"}) ||
-                                starts_with(a, {"reply"});
+         const bool messaging =
+             starts_with(a, {"deliver"}) || starts_with(a, {"send"}) || starts_with(a, {"reply"});
          return messaging && a.size() == 2 ? Act(say("", "SENT:" + a[1] + "\n", 0)) : std::nullopt;
      }},
     {"identity_without_hint", "the resolution error names no explicit form",
@@ -200,7 +197,8 @@ const Fault kFaults[] = {
     {"identity_exits_2", "the resolution error exits 2",
      [](const Args& a) -> Act {
          if (!starts_with(a, {"reboot"}) && !starts_with(a, {"live"})) return std::nullopt;
-         return reference_with_stderr(a, [](const std::string& err) { return err; }, 2);
+         return reference_with_stderr(
+             a, [](const std::string& err) { return err; }, 2);
      }},
     {"identity_answers_usage", "a missing id is answered with a usage message",
      [](const Args& a) -> Act {
@@ -214,23 +212,27 @@ const Fault kFaults[] = {
      }},
     {"commune_lower_case_usage", "live commune answers with a lower-case usage line",
      [](const Args& a) -> Act {
-         return starts_with(a, {"live", "commune"}) ? Act(say("", "usage: vorl live commune ID\n", 1))
-                                                    : std::nullopt;
+         return starts_with(a, {"live", "commune"})
+                    ? Act(say("", "usage: vorl live commune ID\n", 1))
+                    : std::nullopt;
      }},
     {"commune_usage_on_stdout", "live commune prints its usage on stdout only",
      [](const Args& a) -> Act {
-         return starts_with(a, {"live", "commune"}) ? Act(say("Usage: vorl live commune ID\n", "", 2))
-                                                    : std::nullopt;
+         return starts_with(a, {"live", "commune"})
+                    ? Act(say("Usage: vorl live commune ID\n", "", 2))
+                    : std::nullopt;
      }},
     {"commune_capitals_usage", "live commune prints USAGE: in capitals",
      [](const Args& a) -> Act {
-         return starts_with(a, {"live", "commune"}) ? Act(say("", "USAGE: vorl live commune ID\n", 2))
-                                                    : std::nullopt;
+         return starts_with(a, {"live", "commune"})
+                    ? Act(say("", "USAGE: vorl live commune ID\n", 2))
+                    : std::nullopt;
      }},
     {"commune_upper_case_usage", "live commune answers with a usage message",
      [](const Args& a) -> Act {
-         return starts_with(a, {"live", "commune"}) ? Act(say("", "Usage: vorl live commune ID\n", 2))
-                                                    : std::nullopt;
+         return starts_with(a, {"live", "commune"})
+                    ? Act(say("", "Usage: vorl live commune ID\n", 2))
+                    : std::nullopt;
      }},
 };
 

@@ -2,6 +2,7 @@
 // with its exact message, every other selected test passes, and nothing is left behind.
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "suite/fixture/checks.h"
 #include "suite/fixture/tool_command.h"
@@ -43,52 +42,68 @@ const std::string kFffd = "\xef\xbf\xbd";
 
 const std::vector<Row> kRows = {
     // Listing and setup.
-    {"list_prints_newline", {"native_list_empty"},
+    {"list_prints_newline",
+     {"native_list_empty"},
      {{"native_list_empty", "list empty stdout should be empty"}}},
-    {"list_marker_on_stdout", {"native_list_empty"},
+    {"list_marker_on_stdout",
+     {"native_list_empty"},
      {{"native_list_empty", "list empty stdout should be empty"}}},
-    {"list_exits_1", {"native_list_empty"},
+    {"list_exits_1",
+     {"native_list_empty"},
      {{"native_list_empty", eq("list empty should exit 0", 1, 0)}}},
-    {"list_killed", {"native_list_empty"},
+    {"list_killed",
+     {"native_list_empty"},
      {{"native_list_empty", eq("list empty should exit 0", -1, 0)}}},
     {"list_invalid_utf8_around_marker", {"native_list_empty"}, {}},
-    {"list_notice_lower_case", {"native_list_empty"},
+    {"list_notice_lower_case",
+     {"native_list_empty"},
      {{"native_list_empty", "list_empty stderr should contain 'No vorls.', got: no vorls.\n"}}},
-    {"setup_without_ready", {"native_setup"},
+    {"setup_without_ready",
+     {"native_setup"},
      {{"native_setup",
        R"(assertion failed: home.path().join(".qel/vorlery/testid/ready").exists())"}}},
     {"setup_ready_is_folder", {"native_setup"}, {}},
-    {"setup_invalid_utf8_in_marker", {"native_setup"},
+    {"setup_invalid_utf8_in_marker",
+     {"native_setup"},
      {{"native_setup",
        "setup stderr should contain 'READY:testid', got: READY:" + kFffd + "testid\n"}}},
     // Stop and session maintenance.
     {"stop_missing_exits_1", {"native_stop_nonexistent"}, {}},
-    {"stop_silent", {"native_stop_all", "native_stop_nonexistent"},
+    {"stop_silent",
+     {"native_stop_all", "native_stop_nonexistent"},
      {{"native_stop_nonexistent",
        "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: "},
       {"native_stop_all", "stop_all stderr should contain 'STOPPED:all', got: "}}},
-    {"stop_all_exits_1", {"native_stop_all", "native_stop_nonexistent"},
+    {"stop_all_exits_1",
+     {"native_stop_all", "native_stop_nonexistent"},
      {{"native_stop_all", eq("stop --all should exit 0", 1, 0)}}},
-    {"stop_marker_on_stdout", {"native_stop_all", "native_stop_nonexistent"},
+    {"stop_marker_on_stdout",
+     {"native_stop_all", "native_stop_nonexistent"},
      {{"native_stop_nonexistent",
        "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: "},
       {"native_stop_all", "stop_all stderr should contain 'STOPPED:all', got: "}}},
-    {"cleanup_exits_1", {"native_cleanup_session_empty"},
+    {"cleanup_exits_1",
+     {"native_cleanup_session_empty"},
      {{"native_cleanup_session_empty", eq("cleanup-session empty should exit 0", 1, 0)}}},
-    {"resume_exits_1", {"native_session_resume_empty", "native_session_resume_skip_worker"},
+    {"resume_exits_1",
+     {"native_session_resume_empty", "native_session_resume_skip_worker"},
      {{"native_session_resume_empty", eq("session-resume empty should exit 0", 1, 0)}}},
-    {"resume_lists_worker", {"native_session_resume_empty", "native_session_resume_skip_worker"},
+    {"resume_lists_worker",
+     {"native_session_resume_empty", "native_session_resume_skip_worker"},
      {{"native_session_resume_skip_worker",
        "session-resume should NOT include worker perch 'testbird-w1', got: "
        "testbird\ntestbird-w1\n"}}},
-    {"resume_lists_only_worker", {"native_session_resume_skip_worker"},
+    {"resume_lists_only_worker",
+     {"native_session_resume_skip_worker"},
      {{"native_session_resume_skip_worker",
        "session-resume should NOT include worker perch 'testbird-w1', got: testbird-w1\n"}}},
-    {"resume_lists_on_stderr", {"native_session_resume_skip_worker"},
+    {"resume_lists_on_stderr",
+     {"native_session_resume_skip_worker"},
      {{"native_session_resume_skip_worker",
        "session-resume should include normal perch 'testbird', got: "}}},
     // Delivery and reply.
-    {"deliver_missing_target_exits_0", {"native_deliver", "native_deliver_no_target"},
+    {"deliver_missing_target_exits_0",
+     {"native_deliver", "native_deliver_no_target"},
      {{"native_deliver_no_target", eq("deliver to nonexistent should exit 1", 0, 1)}}},
     {"deliver_marker_on_stdout",
      {"native_deliver", "native_deliver_no_target",
@@ -103,9 +118,11 @@ const std::vector<Row> kRows = {
      {{"native_deliver", eq("deliver should exit 0", 1, 0)},
       {"native_deliver_with_both_args_backward_compat",
        eq("deliver with both args should exit 0", 1, 0)}}},
-    {"deliver_killed", {"native_deliver"},
+    {"deliver_killed",
+     {"native_deliver"},
      {{"native_deliver", eq("deliver should exit 0", -1, 0)}}},
-    {"reply_marker_without_colon", {"native_reply"},
+    {"reply_marker_without_colon",
+     {"native_reply"},
      {{"native_reply",
        "reply stderr should contain REPLIED or NO_MESSAGES, got: REPLIED target\n"}}},
     {"reply_no_messages_exits_1", {"native_reply"}, {}},
@@ -113,43 +130,53 @@ const std::vector<Row> kRows = {
     {"stand_in_mailbox",
      {"native_poll_and_deliver", "native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
      {}},
-    {"deliver_drops_message", {"native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
+    {"deliver_drops_message",
+     {"native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
      {{"native_spool_fallback",
        "failed to wait for poll spool: poll did not end within 10 s and was killed\n"
        "captured stdout: \nstderr: "},
       {"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
-    {"poll_never_ends", {"native_poll_and_deliver", "deferred_send_does_not_wake_idle_poll"},
+    {"poll_never_ends",
+     {"native_poll_and_deliver", "deferred_send_does_not_wake_idle_poll"},
      {{"native_poll_and_deliver",
        "failed to wait for poll: poll did not end within 10 s and was killed\n"
        "captured stdout: \nstderr: "},
       {"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
-    {"poll_reply_to_only", {"native_poll_and_deliver", "native_spool_fallback"},
+    {"poll_reply_to_only",
+     {"native_poll_and_deliver", "native_spool_fallback"},
      {{"native_poll_and_deliver",
        "poll should have received the message, got stdout: __REPLY_TO__:sender\n"}}},
-    {"poll_bodies_on_stderr", {"native_poll_and_deliver", "native_spool_fallback"},
+    {"poll_bodies_on_stderr",
+     {"native_poll_and_deliver", "native_spool_fallback"},
      {{"native_poll_and_deliver", "poll should have received the message, got stdout: "},
       {"native_spool_fallback", "poll should have received the spooled message, got stdout: "}}},
-    {"deferred_wakes_poll", {"deferred_send_does_not_wake_idle_poll"},
+    {"deferred_wakes_poll",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "poll child exited early after deferred send (status: ExitStatus(ExitStatus(0))); "
        "stdout captured: __REPLY_TO__:notifier\nDEFERRED_NOTICE\n"}}},
-    {"deferred_echoed_while_waiting", {"deferred_send_does_not_wake_idle_poll"},
+    {"deferred_echoed_while_waiting",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "deferred send must not wake idle poll, but stdout contained DEFERRED_NOTICE: "
        "__REPLY_TO__:notifier\nDEFERRED_NOTICE\n"}}},
-    {"wake_drops_deferred", {"deferred_send_does_not_wake_idle_poll"},
+    {"wake_drops_deferred",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "on wake, poll should drain all messages incl. deferred; got: "
        "__REPLY_TO__:notifier\nREAL_MESSAGE\n"}}},
-    {"wake_prints_nothing", {"deferred_send_does_not_wake_idle_poll"},
+    {"wake_prints_nothing",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "poll must deliver REAL_MESSAGE on normal send; got: "}}},
-    {"wake_exits_1", {"deferred_send_does_not_wake_idle_poll"},
+    {"wake_exits_1",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "poll should exit successfully; got: ExitStatus(ExitStatus(1))"}}},
-    {"wake_after_2500ms", {"deferred_send_does_not_wake_idle_poll"},
+    {"wake_after_2500ms",
+     {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
     // Identity resolution.
@@ -162,7 +189,8 @@ const std::vector<Row> kRows = {
        eq("send without from should exit 1 when resolution fails", 0, 1)},
       {"native_reply_without_my_id_resolution_error",
        eq("reply without my_id should exit 1 when resolution fails", 0, 1)}}},
-    {"identity_without_hint", {"native_deliver_without_from_arg_resolution_error"},
+    {"identity_without_hint",
+     {"native_deliver_without_from_arg_resolution_error"},
      {{"native_deliver_without_from_arg_resolution_error",
        "error should contain command hint, got: Could not determine your perch\n"}}},
     {"identity_exits_2",
@@ -176,7 +204,8 @@ const std::vector<Row> kRows = {
        eq("signoff true should exit 1 when resolution fails", 2, 1)},
       {"native_live_psyche_download_without_self_id_resolution_error",
        eq("psyche-download without self_id should exit 1 when resolution fails", 2, 1)}}},
-    {"identity_answers_usage", {"native_reboot_without_id_resolution_error"},
+    {"identity_answers_usage",
+     {"native_reboot_without_id_resolution_error"},
      {{"native_reboot_without_id_resolution_error",
        "reboot without id should show resolution error, got: Usage: vorl reboot ID\n"}}},
     {"identity_error_with_usage",
@@ -229,7 +258,7 @@ std::vector<std::string> processes_with(const std::string& marker) {
 
 /// A fresh, empty temporary folder for one run, removed afterwards.
 class RunFolder {
-public:
+  public:
     RunFolder() {
         std::string pattern = (fs::temp_directory_path() / "vorl-fault-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -238,7 +267,7 @@ public:
     const fs::path& path() const { return path_; }
     bool empty() const { return fs::is_empty(path_); }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -265,7 +294,9 @@ fixture::ToolOutput run_suite(const std::string& suite, const std::string& fault
 }
 
 // Names the row in gtest's messages instead of dumping its bytes.
-[[maybe_unused]] void PrintTo(const Row& row, std::ostream* out) { *out << row.fault; }
+[[maybe_unused]] void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.fault;
+}
 
 class FaultTable : public testing::TestWithParam<Row> {};
 
@@ -300,15 +331,16 @@ TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
     EXPECT_EQ(out.exit_code(), 101);
     EXPECT_EQ(report.outcomes.size(), 22u) << out.stdout_bytes;
     for (const auto& [test, outcome] : report.outcomes) EXPECT_EQ(outcome, "FAILED") << test;
-    const std::string missing = ": cannot start " MISSING_TOOL ": No such file or directory (os error 2)";
+    const std::string missing =
+        ": cannot start " MISSING_TOOL ": No such file or directory (os error 2)";
     EXPECT_EQ(report.messages["native_list_empty"], "failed to run vorl list" + missing);
-    EXPECT_EQ(report.messages["native_reply"],
-              std::string(fixture::kRequireOkSentence) + missing);
+    EXPECT_EQ(report.messages["native_reply"], std::string(fixture::kRequireOkSentence) + missing);
     EXPECT_EQ(report.messages["native_poll_and_deliver"], "failed to spawn poll" + missing);
-    EXPECT_EQ(report.summary.rfind("test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; "
-                                   "0 filtered out; finished in ",
-                                   0),
-              0u)
+    EXPECT_EQ(
+        report.summary.rfind("test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; "
+                             "0 filtered out; finished in ",
+                             0),
+        0u)
         << report.summary;
 }
 

@@ -17,9 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path mailbox(const std::string& perch) { return fs::path(data_home()) / "stand-in" / perch; }
+fs::path mailbox(const std::string& perch) {
+    return fs::path(data_home()) / "stand-in" / perch;
+}
 
-bool is_deferred(const fs::path& file) { return file.extension() == ".deferred"; }
+bool is_deferred(const fs::path& file) {
+    return file.extension() == ".deferred";
+}
 
 std::vector<fs::path> pending(const fs::path& box) {
     std::vector<fs::path> files;

@@ -6,14 +6,14 @@ namespace faults {
 
 /// How the stand-in poller departs from the rules; all false/zero is a correct poller.
 struct PollQuirks {
-    bool wake_on_deferred = false;       ///< a deferred message ends the wait too
-    bool echo_deferred = false;          ///< a deferred body is printed on arrival, the wait goes on
+    bool wake_on_deferred = false;  ///< a deferred message ends the wait too
+    bool echo_deferred = false;     ///< a deferred body is printed on arrival, the wait goes on
     bool drop_deferred_on_wake = false;  ///< on wake only the normal messages are printed
     int wake_exit_code = 0;
-    int wake_delay_ms = 0;               ///< pause between the wake and the printing
+    int wake_delay_ms = 0;  ///< pause between the wake and the printing
     bool print_nothing = false;
     bool bodies_to_stderr = false;
-    bool reply_to_only = false;          ///< print the sender line without the body
+    bool reply_to_only = false;  ///< print the sender line without the body
     bool never_end = false;
 };
 

@@ -38,7 +38,9 @@ int say(std::string_view out, std::string_view err, int code) {
     return code;
 }
 
-std::string read_stdin() { return read_all(0); }
+std::string read_stdin() {
+    return read_all(0);
+}
 
 ReferenceRun run_reference(const Args& args) {
     int out_pipe[2];

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "tests/faults/fault_table.h"
