@@ -1,0 +1,48 @@
+#include "suite/tool_choice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace suite {
+namespace {
+
+std::optional<std::string> present(const std::optional<std::string>& value) {
+    if (value && !value->empty()) return value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
+                                      const std::optional<std::string>& variable,
+                                      const std::string& built_in, const std::string& cwd) {
+    ToolChoice choice;
+    if (const auto given = present(option)) {
+        choice = {*given, "--vorl"};
+    } else if (const auto from_env = present(variable)) {
+        choice = {*from_env, "VORL_EXE"};
+    } else if (!built_in.empty()) {
+        choice = {built_in, "built-in"};
+    } else {
+        return std::nullopt;
+    }
+    // Plain concatenation, not path normalisation: "a/../b" must reach the system as written,
+    // where ".." follows links the way the user's shell would.
+    if (choice.path.front() != '/') {
+        choice.path = cwd + (cwd.empty() || cwd.back() != '/' ? "/" : "") + choice.path;
+    }
+    return choice;
+}
+
+std::optional<std::string> tool_problem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::string(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return std::string("is a directory");
+    if (::access(path.c_str(), X_OK) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+}  // namespace suite

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace suite {
+
+/// The tool under test and where the choice came from.
+struct ToolChoice {
+    std::string path;    ///< absolute
+    std::string source;  ///< "--vorl", "VORL_EXE" or "built-in"
+};
+
+/// The tool of this run: the option wins over the variable, the variable over the tool built
+/// in; an empty value counts as absent. A relative path is made absolute against `cwd` (its
+/// links are kept, so the path the tests report is the one the user gave). Nullopt when none of
+/// the three names a tool.
+std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
+                                      const std::optional<std::string>& variable,
+                                      const std::string& built_in, const std::string& cwd);
+
+/// Why `path` cannot be started as a program ("does not exist", "is a directory", ...);
+/// nullopt when it looks runnable.
+std::optional<std::string> tool_problem(const std::string& path);
+
+}  // namespace suite
