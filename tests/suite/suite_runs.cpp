@@ -1,0 +1,37 @@
+#include "tests/suite/suite_runs.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "suite/fixture/tool_command.h"
+
+namespace suite_tests {
+
+fixture::ToolOutput shell(const std::string& folder, const std::string& command) {
+    fixture::ToolCommand run("/bin/sh");
+    run.add_arg("-c").add_arg("cd " + quoted(folder) + " && " + command);
+    auto result = std::move(run).run();
+    if (!result.ok()) throw std::runtime_error(result.error().description);
+    return std::move(result).value();
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace suite_tests

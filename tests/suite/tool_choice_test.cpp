@@ -1,0 +1,92 @@
+#include "suite/tool_choice.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "suite/fixture/vorl_exe.h"
+#include "tests/suite/suite_runs.h"
+
+namespace {
+
+using suite::choose_tool;
+using suite_tests::quoted;
+using suite_tests::shell;
+using suite_tests::TempFolder;
+
+// The option wins over the variable, the variable over the built-in tool; empty counts as absent.
+TEST(ToolChoice, OptionThenVariableThenBuiltIn) {
+    const struct {
+        std::optional<std::string> option, variable;
+        std::string built_in;
+        std::optional<std::string> path, source;
+    } cases[] = {
+        {"/o/vorl", "/v/vorl", "/b/vorl", "/o/vorl", "--vorl"},
+        {std::nullopt, "/v/vorl", "/b/vorl", "/v/vorl", "VORL_EXE"},
+        {"", "/v/vorl", "/b/vorl", "/v/vorl", "VORL_EXE"},
+        {std::nullopt, "", "/b/vorl", "/b/vorl", "built-in"},
+        {std::nullopt, std::nullopt, "", std::nullopt, std::nullopt},
+        {"rel/vorl", std::nullopt, "", "/work dir/rel/vorl", "--vorl"},
+        {std::nullopt, "../up\\vorl", "", "/work dir/../up\\vorl", "VORL_EXE"},
+    };
+    for (const auto& c : cases) {
+        const auto choice = choose_tool(c.option, c.variable, c.built_in, "/work dir");
+        ASSERT_EQ(choice.has_value(), c.path.has_value()) << c.option.value_or("-");
+        if (!choice) continue;
+        EXPECT_EQ(choice->path, *c.path);
+        EXPECT_EQ(choice->source, *c.source);
+    }
+}
+
+// A path that cannot be run is named with the reason; a runnable one is not.
+TEST(ToolChoice, ProblemsOfAPath) {
+    TempFolder folder;
+    const std::string plain = folder.path() + "/plain";
+    std::ofstream(plain) << "data";
+    ::chmod(plain.c_str(), 0644);
+    EXPECT_EQ(suite::tool_problem(folder.path() + "/missing"), "No such file or directory");
+    EXPECT_EQ(suite::tool_problem(folder.path()), "is a directory");
+    EXPECT_EQ(suite::tool_problem(plain), "Permission denied");
+    EXPECT_EQ(suite::tool_problem(fixture::VORL_EXE), std::nullopt);
+}
+
+// VORL_EXE given relative to the folder the suite starts in is run from there.
+TEST(ToolChoice, RelativeVariableIsResolvedAgainstTheStartFolder) {
+    TempFolder folder;
+    std::filesystem::create_symlink(fixture::VORL_EXE, folder.path() + "/my vorl");
+    const auto out = shell(folder.path(), "VORL_EXE='./my vorl' " + quoted(SUITE) +
+                                              " --vorl= native_list_empty native_setup");
+    EXPECT_EQ(out.exit_code(), 0) << out.stdout_text() << out.stderr_text();
+    EXPECT_EQ(out.stderr_bytes, "");
+}
+
+// A missing tool is named once on stderr before the tests run, and the tests then fail.
+TEST(ToolChoice, MissingToolIsNamedAndTheTestsFail) {
+    TempFolder folder;
+    const auto out =
+        shell(folder.path(), "VORL_EXE=" + quoted(fixture::VORL_EXE) + " " + quoted(SUITE) +
+                                 " --vorl gone/vorl native_list_empty");
+    EXPECT_EQ(out.exit_code(), 101);
+    EXPECT_EQ(out.stderr_text(), "warning: the vorl under test (--vorl) cannot be run: " +
+                                     folder.path() + "/gone/vorl: No such file or directory\n");
+    EXPECT_NE(out.stdout_text().find("cannot start " + folder.path() + "/gone/vorl"),
+              std::string::npos)
+        << out.stdout_text();
+}
+
+// A suite built without a tool asks for one, and runs the one it is given.
+TEST(ToolChoice, SuiteWithoutBuiltInToolNeedsOne) {
+    TempFolder folder;
+    const auto without = shell(folder.path(), "env -u VORL_EXE " + quoted(TOOLLESS_SUITE));
+    EXPECT_EQ(without.exit_code(), 101);
+    EXPECT_NE(without.stderr_text().find("give --vorl PATH or set VORL_EXE"), std::string::npos)
+        << without.stderr_text();
+    EXPECT_EQ(without.stdout_bytes, "");
+    const auto with = shell(folder.path(), quoted(TOOLLESS_SUITE) + " --vorl " +
+                                               quoted(fixture::VORL_EXE) + " native_deliver");
+    EXPECT_EQ(with.exit_code(), 0) << with.stdout_text();
+}
+
+}  // namespace
