@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with; does nothing when all are
-# present. Needs root (or sudo) only when something is missing.
+# Installs the Debian packages the project needs; does nothing when all are present. Needs root
+# (or sudo) only when something is missing.
+#   scripts/install-deps.sh          what the suite and the reference vorl need to build
+#   scripts/install-deps.sh --tests  that, and what the project's tests and benchmarks need
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build
-  nlohmann-json3-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  hyperfine time
-)
+packages=(g++ cmake ninja-build nlohmann-json3-dev)
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress) ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for pkg in "${packages[@]}"; do

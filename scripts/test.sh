@@ -4,14 +4,14 @@
 # ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 jobs=$(nproc)
 
 run_tree() {
   local dir=$1
   shift
   echo "== build $dir $*"
-  "$root/scripts/build.sh" "$dir" "$@"
+  "$root/scripts/build.sh" "$dir" -DBUILD_TESTING=ON "$@"
   echo "== test $dir"
   ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 }
