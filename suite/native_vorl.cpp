@@ -1,7 +1,7 @@
 // The suite's tests: each runs the tool against a fresh sandbox home and judges it only by its
 // exit code, its two output streams and what it leaves in the sandbox.
 
-#include "suite/native_vorl.h"
+#include "suite/test_registry.h"
 
 #include <chrono>
 #include <initializer_list>

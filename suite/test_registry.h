@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+
+#include "runner/test_case.h"
+
+namespace suite {
+
+/// Adds one row to the suite's registry. VORL_TEST makes one of these for every test, before
+/// main starts; nothing adds a row later.
+class TestRegistration {
+  public:
+    explicit TestRegistration(const runner::TestCase& row);
+};
+
+/// Every registered test, in byte order of name. Call it first from one thread (main does,
+/// before any test starts); afterwards the rows never change.
+std::span<const runner::TestCase> registry();
+
+}  // namespace suite
+
+/// Defines a suite test — a function without arguments or result — and registers it under its
+/// own name, with the position of that name (column 11, just after "VORL_TEST(").
+#define VORL_TEST(name)                                                                    \
+    static void name();                                                                    \
+    static const suite::TestRegistration name##_registration{                              \
+        runner::integration_test(#name, runner::TestSite{__FILE__, __LINE__, 11}, &name)}; \
+    static void name()
