@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -126,7 +127,11 @@ std::string body_of(int s, int m) {
 TEST(Poll, ConcurrentDeliveryLosesAndDuplicatesNothing) {
     constexpr int senders = 8;
     constexpr int per_sender = 250;
-    const ToolHome home;
+    ToolHome home;
+    // Thousands of short tool runs: under AddressSanitizer the leak check at each exit would
+    // take most of the time. Leaks are the business of the tests that run each command once.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    home.set_env("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
     home.run({"setup", "sink"});
     std::atomic<int> senders_left = senders;
     std::vector<std::string> drained(2);

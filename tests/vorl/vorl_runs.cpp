@@ -14,10 +14,16 @@ namespace vorl_test {
 ToolHome::ToolHome() : sandbox_(fixture::sandbox_home()) {}
 
 fixture::EnvChanges ToolHome::environment(const std::optional<std::string>& session) const {
-    return {{"HOME", home().string()},
-            {"USERPROFILE", home().string()},
-            {"QEL_HOME", data_home().string()},
-            {"VORL_SESSION_ID", session}};
+    fixture::EnvChanges changes{{"HOME", home().string()},
+                                {"USERPROFILE", home().string()},
+                                {"QEL_HOME", data_home().string()},
+                                {"VORL_SESSION_ID", session}};
+    changes.insert(changes.end(), extra_env_.begin(), extra_env_.end());
+    return changes;
+}
+
+void ToolHome::set_env(std::string name, std::string value) {
+    extra_env_.emplace_back(std::move(name), std::move(value));
 }
 
 fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string input,

@@ -44,8 +44,12 @@ class ToolHome {
     /// Writes a perch folder by hand with the given info.json content.
     void seed_perch(const std::string& id, const std::string& info_json) const;
 
+    /// Sets `name` to `value` for every later run of this home.
+    void set_env(std::string name, std::string value);
+
   private:
     fixture::SandboxHome sandbox_;
+    fixture::EnvChanges extra_env_;
 };
 
 /// True when `part` occurs in `text`.
