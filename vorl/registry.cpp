@@ -44,7 +44,7 @@ Registry::Registry(std::filesystem::path data_home) : root_(std::move(data_home)
 
 bool Registry::has_perch(const std::string& id) const {
     return entry_kind(perch_dir(id)) == S_IFDIR && entry_kind(inbox_dir(id)) == S_IFDIR &&
-           entry_kind(perch_dir(id) / "info.json") == S_IFREG;
+           entry_kind(perch_dir(id) / "info.json") != 0;
 }
 
 void Registry::register_perch(const PerchRecord& record) const {

@@ -37,7 +37,7 @@ TEST(Poll, PrintsEveryPendingMessageInOrder) {
 // A deferred message does not end a waiting poll; a normal one ends it with both printed.
 TEST(Poll, OnlyANormalMessageWakesAWaitingPoll) {
     const ToolHome home;
-    BackgroundPoll poll(home, {"poll", "parent", "--setup"});
+    BackgroundRun poll(home, {"poll", "parent", "--setup"});
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:parent", at_most));
     const auto deferred = home.run({"send", "parent", "notifier", "--deferred"}, "DEFERRED\n");
     ASSERT_EQ(deferred.exit_code(), 0) << deferred.stderr_bytes;
@@ -55,7 +55,7 @@ TEST(Poll, OnlyANormalMessageWakesAWaitingPoll) {
 // which owns the perch.
 TEST(Poll, SetupRegistersThePollerItself) {
     const ToolHome home;
-    BackgroundPoll poll(home, {"poll", "p2p", "--setup"}, "S");
+    BackgroundRun poll(home, {"poll", "p2p", "--setup"}, "S");
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:p2p", at_most));
     std::ifstream record(home.perch_dir("p2p") / "info.json");
     std::stringstream text;
@@ -72,7 +72,7 @@ TEST(Poll, SetupRegistersThePollerItself) {
 TEST(Poll, StopEndsAWaitingPoll) {
     const ToolHome home;
     home.run({"setup", "doomed"});
-    BackgroundPoll poll(home, {"poll", "doomed"});
+    BackgroundRun poll(home, {"poll", "doomed"});
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:doomed", at_most));
     EXPECT_EQ(home.run({"stop", "doomed"}).exit_code(), 0);
     const auto out = poll.finish(at_most);
