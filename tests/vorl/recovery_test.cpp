@@ -146,7 +146,10 @@ TEST(Recovery, StopLeavesNoTombstone) {
             }
         });
         threads.emplace_back([&] {
-            for (int i = 0; i < rounds; ++i) home.run({"setup", "busy"});
+            for (int i = 0; i < rounds; ++i) {
+                const auto out = home.run({"setup", "busy"});
+                if (out.exit_code() != 0) ADD_FAILURE() << "setup failed: " << out.stderr_bytes;
+            }
         });
         threads.emplace_back([&] {
             for (int i = 0; i < rounds; ++i) home.run({"deliver", "busy", "f"}, "x\n");
