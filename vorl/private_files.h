@@ -46,15 +46,16 @@ std::vector<std::string> sorted_entry_names(const std::filesystem::path& dir,
 /// error. Returns 0, or the errno of the first thing that could not be removed.
 int remove_tree(const std::filesystem::path& path);
 
-/// Copies `fd` from `offset` to its end into `out_fd` in bounded chunks; returns the number of
-/// bytes copied and the last of them (when any). False with errno set when reading or writing
-/// fails; `write_failed` then says which.
+/// How a copy_to_end went.
 struct CopyResult {
-    bool ok = true;
-    bool write_failed = false;
-    std::uint64_t bytes = 0;
-    char last = 0;
+    bool ok = true;             ///< false with errno set when reading or writing failed
+    bool write_failed = false;  ///< when not ok: the write side failed, not the read side
+    std::uint64_t bytes = 0;    ///< bytes copied
+    char last = 0;              ///< the last byte copied, when any
 };
+
+/// Copies `fd` from `offset` to its end into `out_fd` in 64 KiB chunks, so memory stays small
+/// whatever the size.
 CopyResult copy_to_end(int fd, std::uint64_t offset, int out_fd);
 
 }  // namespace vorl

@@ -34,7 +34,8 @@ class Registry {
     std::filesystem::path inbox_dir(const std::string& id) const { return root_ / id / "inbox"; }
 
     /// True when the perch is whole and can take messages: real folders (no links) for the
-    /// perch and its inbox, and a record (which may still prove unreadable). Throws a ToolError when that cannot be seen.
+    /// perch and its inbox, and a record (which may still prove unreadable). Throws a ToolError
+    /// when that cannot be seen.
     bool has_perch(const std::string& id) const;
 
     /// Creates the perch whole or not at all (built in a hidden folder, then renamed into
