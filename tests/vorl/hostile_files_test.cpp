@@ -27,7 +27,7 @@ std::string read_file(const std::filesystem::path& path) {
 // A FIFO as a record or as a message is reported and skipped by every command that meets it;
 // none waits for a writer that never comes.
 TEST(HostileFiles, FifosNeverHangACommand) {
-    ToolHome home;
+    const ToolHome home;
     home.run({"setup", "good"}, "", "S");
     home.run({"setup", "t"});
     home.run({"deliver", "good", "t"}, "question\n");
