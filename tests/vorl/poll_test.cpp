@@ -126,7 +126,13 @@ std::string body_of(int s, int m) {
 // exactly once, whole, and each sender's messages in the order sent.
 TEST(Poll, ConcurrentDeliveryLosesAndDuplicatesNothing) {
     constexpr int senders = 8;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Each tool run starts many times slower under a sanitizer; fewer messages still keep two
+    // pollers racing for every one of them.
+    constexpr int per_sender = 30;
+#else
     constexpr int per_sender = 250;
+#endif
     ToolHome home;
     // Thousands of short tool runs: under AddressSanitizer the leak check at each exit would
     // take most of the time. Leaks are the business of the tests that run each command once.
