@@ -22,12 +22,4 @@ void print(std::string_view bytes) {
     }
 }
 
-std::string read_body_from_stdin() {
-    std::string body;
-    if (!read_to_end(STDIN_FILENO, body)) {
-        throw ToolError{ExitCode::failure, system_error_text("read standard input", errno)};
-    }
-    return body;
-}
-
 }  // namespace vorl

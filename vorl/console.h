@@ -11,7 +11,4 @@ void note(std::string_view text);
 /// Writes `bytes` to standard output as they are; throws a ToolError when that fails.
 void print(std::string_view bytes);
 
-/// All of standard input, byte for byte; throws a ToolError on a read error.
-std::string read_body_from_stdin();
-
 }  // namespace vorl

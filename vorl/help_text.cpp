@@ -9,7 +9,8 @@ Usage: vorl COMMAND [ARGS]...
 
 Commands (markers go to standard error):
   list                          one line per perch on stdout ("ID state=S pid=P session=S
-                                started=T"); none, or no data home: "No vorls.", empty stdout
+                                started=T"); no perch folder at all, or no data home:
+                                "No vorls.", empty stdout
   setup ID                      create the perch (or refresh its record, keeping its inbox);
                                 its pid is the calling process; "READY:ID"
   stop ID                       remove the perch and its pending messages; "STOPPED:ID", exit 0
@@ -63,10 +64,16 @@ Files: DATA_HOME/vorlery/ID/ (0700) holds info.json (0600, one compact line:
   {"vorl_id":ID,"pid":N,"mode":"listen","started":"YYYY-MM-DDTHH:MM:SSZ","session_id":S,
   "state":"listener"}), an empty "ready" file and inbox/, one file per pending message
   (name: clock-pid-counter.msg or .deferred; content: sender line, then the body).
-  An unreadable info.json or message is reported on stderr and skipped, never removed.
+  An unreadable info.json or message (a link, a FIFO or anything not a regular file, an
+  info.json over 1 MiB, a message without a sender line) is reported on stderr and skipped,
+  never removed. Links inside the data home are never followed.
+
+Delivery is at least once: a message a poll claimed is deleted only after it was printed; a
+claim whose process has ended is put back by the next command that reads the inbox, so after a
+crash a message may be printed twice but is never lost.
 
 Exit codes: 0 done; 1 no such perch, no messages to reply to, caller not determined, or a
-system error; 2 usage error, invalid id or no data home; 3 poll --timeout ran out;
+system error ("cannot VERB PATH: REASON", e.g. a registry folder that may not be read); 2 usage error, invalid id or no data home; 3 poll --timeout ran out;
 4 the perch was stopped while poll waited.
 )";
 }

@@ -11,6 +11,15 @@ std::string current_session_id() {
     return session ? session : "";
 }
 
+PerchRecord new_listener_record(const std::string& id, long pid) {
+    PerchRecord record;
+    record.vorl_id = id;
+    record.pid = pid;
+    record.started = utc_timestamp_now();
+    record.session_id = current_session_id();
+    return record;
+}
+
 std::string resolve_own_perch(const Registry& registry, const std::string& explicit_form) {
     const std::string session = current_session_id();
     std::string reason;

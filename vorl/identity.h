@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vorl/perch_record.h"
 #include "vorl/registry.h"
 
 namespace vorl {
@@ -14,5 +15,9 @@ std::string resolve_own_perch(const Registry& registry, const std::string& expli
 
 /// VORL_SESSION_ID, or "" when it is unset.
 std::string current_session_id();
+
+/// A fresh "listener" record for `id` owned by process `pid`, stamped now, in the current
+/// session (VORL_SESSION_ID, or "").
+PerchRecord new_listener_record(const std::string& id, long pid);
 
 }  // namespace vorl

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "vorl/message.h"
+#include "vorl/body_spool.h"
+#include "vorl/stored_message.h"
 
 namespace vorl {
 
 /// A message taken out of the inbox by this process alone. Unless consume() is called, it is
-/// put back into the inbox when released, so a message is never lost on a failed hand-over.
+/// put back into the inbox when released. Should this process die holding it, the claim's name
+/// still says whose it was, and the next consumer puts it back (Inbox::pending_names).
 class ClaimedMessage {
   public:
-    ClaimedMessage(Message message, std::filesystem::path claimed_path,
+    ClaimedMessage(StoredMessage message, std::filesystem::path claimed_path,
                    std::filesystem::path inbox_path);
     ClaimedMessage(ClaimedMessage&& other) noexcept;
     ClaimedMessage& operator=(ClaimedMessage&&) = delete;
@@ -21,13 +23,13 @@ class ClaimedMessage {
     ClaimedMessage& operator=(const ClaimedMessage&) = delete;
     ~ClaimedMessage();
 
-    /// The message as it was read before the claim.
-    const Message& message() const { return message_; }
+    /// The message, opened before the claim.
+    const StoredMessage& message() const { return message_; }
     /// Deletes the message for good.
     void consume();
 
   private:
-    Message message_;
+    StoredMessage message_;
     std::filesystem::path claimed_path_;  ///< empty once consumed or moved from
     std::filesystem::path inbox_path_;
 };
@@ -42,27 +44,31 @@ struct TakeOutcome {
 
 /// The pending messages of one perch. Every message enters by a rename from the perch folder
 /// and leaves by a rename out of the inbox, so readers never see a partial message and of
-/// several processes taking the same message exactly one succeeds.
+/// several processes taking the same message exactly one succeeds. Delivery is at least once:
+/// a message claimed by a process that died before consuming it is put back.
 class Inbox {
   public:
     /// The inbox of the perch in `perch_dir`; nothing is touched until a call.
     explicit Inbox(std::filesystem::path perch_dir);
 
-    /// Stores `message`; false when the perch does not exist (then nothing is left behind).
-    /// Other failures throw a ToolError.
-    bool store(const Message& message) const;
+    /// Stores a message from `from` with `body`; false when the perch does not exist (then
+    /// nothing is left behind). Other failures throw a ToolError.
+    bool store(const std::string& from, const BodySpool& body, bool deferred) const;
 
-    /// Names of the pending messages, oldest first.
+    /// Names of the pending messages, oldest first. Claims of processes that have ended are
+    /// put back first, and files that dead writers left half-written are removed.
     std::vector<std::string> pending_names() const;
 
     /// Claims one message for this process.
     TakeOutcome take(const std::string& name) const;
 
-    /// Reads one message without taking it; nothing when it cannot, with `problem` set unless
+    /// Opens one message without taking it; nothing when it cannot, with `problem` set unless
     /// the message was simply gone.
-    std::optional<Message> peek(const std::string& name, std::string& problem) const;
+    std::optional<StoredMessage> peek(const std::string& name, std::string& problem) const;
 
   private:
+    void recover_from_dead_processes() const;
+
     std::filesystem::path perch_dir_;
     std::filesystem::path inbox_dir_;
 };

@@ -1,10 +1,11 @@
 #include <unistd.h>
 
-#include "vorl/command_support.h"
+#include "vorl/body_spool.h"
 #include "vorl/commands.h"
 #include "vorl/console.h"
 #include "vorl/identity.h"
 #include "vorl/inbox.h"
+#include "vorl/perch_lookup.h"
 
 namespace vorl {
 
@@ -34,7 +35,7 @@ ExitCode run_live_signoff(const Registry& registry, const Invocation& invocation
 }
 
 ExitCode run_live_commune(const Registry& registry, const Invocation& invocation) {
-    const std::string body = read_body_from_stdin();
+    const BodySpool body = BodySpool::from_stdin();
     const std::string id = own_perch_id(registry, invocation, 0, "vorl live commune ID");
     require_perch(registry, id);
     const PerchRecord own = require_record(registry, id);
@@ -42,10 +43,10 @@ ExitCode run_live_commune(const Registry& registry, const Invocation& invocation
     // A perch without a session shares it with nobody.
     if (!own.session_id.empty()) {
         LoadedRecords loaded = registry.load_records();
-        report_problems(loaded.problems);
+        report_skipped_perches(loaded.problems);
         for (const PerchRecord& other : loaded.records) {
             if (other.vorl_id == id || other.session_id != own.session_id) continue;
-            if (Inbox(registry.perch_dir(other.vorl_id)).store(Message{id, body, false})) {
+            if (Inbox(registry.perch_dir(other.vorl_id)).store(id, body, false)) {
                 note("SENT:" + other.vorl_id);
                 ++reached;
             }
@@ -58,14 +59,13 @@ ExitCode run_live_commune(const Registry& registry, const Invocation& invocation
 ExitCode run_live_psyche_download(const Registry& registry, const Invocation& invocation) {
     const std::string id = own_perch_id(registry, invocation, 0, "vorl live psyche-download ID");
     require_perch(registry, id);
-    std::string text = to_json(require_record(registry, id)) + "\n";
+    print(to_json(require_record(registry, id)) + "\n");
     const Inbox inbox(registry.perch_dir(id));
     for (const std::string& name : inbox.pending_names()) {
         std::string problem;
-        if (const auto message = inbox.peek(name, problem)) text += format_for_poll(*message);
+        if (const auto message = inbox.peek(name, problem)) message->print_for_poll();
         if (!problem.empty()) note("vorl: unreadable message: " + problem);
     }
-    print(text);
     return ExitCode::ok;
 }
 

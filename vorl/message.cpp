@@ -14,20 +14,16 @@ constexpr std::string_view deferred_suffix = ".deferred";
 
 }  // namespace
 
-std::string encode_message_file(const Message& message) {
-    std::string content;
-    content.reserve(message.from.size() + 1 + message.body.size());
-    content += message.from;
-    content += '\n';
-    content += message.body;
-    return content;
+std::string sender_line(std::string_view from) {
+    std::string line(from);
+    line += '\n';
+    return line;
 }
 
-std::optional<Message> decode_message_file(std::string_view content, std::string_view file_name) {
-    const std::size_t line_end = content.find('\n');
+std::optional<SenderLine> decode_sender_line(std::string_view head) {
+    const std::size_t line_end = head.substr(0, max_sender_line_bytes).find('\n');
     if (line_end == std::string_view::npos) return std::nullopt;
-    return Message{std::string(content.substr(0, line_end)),
-                   std::string(content.substr(line_end + 1)), is_deferred_file_name(file_name)};
+    return SenderLine{std::string(head.substr(0, line_end)), line_end + 1};
 }
 
 std::string new_message_file_name(bool deferred) {
@@ -50,10 +46,8 @@ bool is_deferred_file_name(std::string_view name) {
     return name.ends_with(deferred_suffix);
 }
 
-std::string format_for_poll(const Message& message) {
-    std::string text = "__REPLY_TO__:" + message.from + "\n" + message.body;
-    if (message.body.empty() || message.body.back() != '\n') text += '\n';
-    return text;
+std::string poll_header(std::string_view from) {
+    return "__REPLY_TO__:" + std::string(from) + "\n";
 }
 
 }  // namespace vorl

@@ -17,6 +17,11 @@ std::string to_json(const PerchRecord& record) {
     return json.dump();
 }
 
+std::string describe_perch(const PerchRecord& record) {
+    return record.vorl_id + " state=" + record.state + " pid=" + std::to_string(record.pid) +
+           " session=" + record.session_id + " started=" + record.started + "\n";
+}
+
 namespace {
 
 bool read_string(const nlohmann::json& json, const char* key, std::string& out,

@@ -23,6 +23,10 @@ struct PerchRecord {
 /// vorl_id, pid, mode, started, session_id, state.
 std::string to_json(const PerchRecord& record);
 
+/// "ID state=STATE pid=PID session=SESSION started=STARTED" and a line feed: how `list` and
+/// `session-resume` show a perch.
+std::string describe_perch(const PerchRecord& record);
+
 /// Parses a record; on failure returns nothing and sets `problem` to what is wrong.
 std::optional<PerchRecord> parse_perch_record(std::string_view text, std::string& problem);
 

@@ -3,17 +3,21 @@
 #include <chrono>
 #include <optional>
 
-#include "vorl/command_support.h"
 #include "vorl/commands.h"
 #include "vorl/console.h"
+#include "vorl/identity.h"
 #include "vorl/inbox.h"
 #include "vorl/inbox_watch.h"
+#include "vorl/perch_lookup.h"
 
 namespace vorl {
 
 namespace {
 
 /// Prints and removes every pending message, oldest first; returns how many were printed.
+/// A message is deleted only after it was printed whole: killed in between, this process
+/// leaves a claim the next consumer puts back, so the message may be printed twice but is
+/// never lost.
 int drain(const Inbox& inbox) {
     int printed = 0;
     for (const std::string& name : inbox.pending_names()) {
@@ -21,7 +25,7 @@ int drain(const Inbox& inbox) {
         switch (outcome.kind) {
             case TakeOutcome::Kind::taken:
                 // A failed print throws and the claim's release puts the message back.
-                print(format_for_poll(outcome.claimed->message()));
+                outcome.claimed->message().print_for_poll();
                 outcome.claimed->consume();
                 ++printed;
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,9 @@
 
 namespace vorl {
 
+/// A record larger than this is not read: it is reported as unreadable and skipped.
+constexpr std::uint64_t max_record_bytes = 1024 * 1024;
+
 /// A perch record that was read, or why it could not be.
 struct LoadedRecords {
     std::vector<PerchRecord> records;   ///< sorted by id
@@ -17,7 +21,8 @@ struct LoadedRecords {
 
 /// The perch registry, the folder "vorlery" in the data home: one folder per perch holding
 /// info.json, an empty "ready" file and the "inbox" folder. Only ids that passed
-/// is_valid_perch_id are ever joined onto its path.
+/// is_valid_perch_id are ever joined onto its path. Nothing here writes to the terminal; a
+/// folder that cannot be read is a thrown ToolError, never taken for an empty one.
 class Registry {
   public:
     /// The registry inside `data_home`; nothing is created until a perch is registered.
@@ -28,21 +33,31 @@ class Registry {
     /// The inbox folder of perch `id`.
     std::filesystem::path inbox_dir(const std::string& id) const { return root_ / id / "inbox"; }
 
-    /// True when the perch can take messages (its inbox folder exists).
+    /// True when the perch is whole and can take messages: real folders (no links) for the
+    /// perch and its inbox, and a record (which may still prove unreadable). Throws a ToolError
+    /// when that cannot be seen.
     bool has_perch(const std::string& id) const;
 
-    /// Creates the perch, or refreshes its record and readiness marker; its inbox is kept.
+    /// Creates the perch whole or not at all (built in a hidden folder, then renamed into
+    /// place), or refreshes the record and readiness marker of an existing one, keeping its
+    /// inbox. Half-built perches and tombstones of ended processes are swept first.
     void register_perch(const PerchRecord& record) const;
 
     /// Replaces the record of an existing perch.
     void write_record(const PerchRecord& record) const;
 
-    /// Reads one record; nothing, with `problem` set, when it is missing or malformed.
+    /// Reads one record; nothing, with `problem` set, when it is missing, not a regular file,
+    /// larger than max_record_bytes or malformed.
     std::optional<PerchRecord> read_record(const std::string& id, std::string& problem) const;
 
     /// Removes the perch with everything in it; false when there was none. The folder is first
-    /// renamed away in one step, so writers and pollers never see a half-removed perch.
+    /// renamed away in one step, so writers and pollers never see a half-removed perch, and
+    /// the tombstone is then removed until it is gone.
     bool remove_perch(const std::string& id) const;
+
+    /// Removes the tombstones and half-built perches of processes that have ended; with
+    /// `every_tombstone`, all tombstones whoever made them.
+    void sweep_debris(bool every_tombstone) const;
 
     /// The ids of all perch folders, sorted; an absent registry has none.
     std::vector<std::string> perch_ids() const;
@@ -51,10 +66,10 @@ class Registry {
     LoadedRecords load_records() const;
 
   private:
+    bool create_whole(const PerchRecord& record) const;
+    void refresh(const PerchRecord& record) const;
+
     std::filesystem::path root_;
 };
-
-/// Writes each problem to standard error as "vorl: skipping perch ...".
-void report_problems(const std::vector<std::string>& problems);
 
 }  // namespace vorl

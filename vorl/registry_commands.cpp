@@ -1,15 +1,17 @@
 #include <unistd.h>
 
-#include "vorl/command_support.h"
 #include "vorl/commands.h"
 #include "vorl/console.h"
+#include "vorl/identity.h"
+#include "vorl/perch_lookup.h"
 
 namespace vorl {
 
 ExitCode run_list(const Registry& registry) {
     const LoadedRecords loaded = registry.load_records();
-    report_problems(loaded.problems);
-    if (loaded.records.empty()) {
+    report_skipped_perches(loaded.problems);
+    // Only an empty registry is "no vorls": perches that could not be read were named above.
+    if (loaded.records.empty() && loaded.problems.empty()) {
         note("No vorls.");
         return ExitCode::ok;
     }
@@ -29,11 +31,13 @@ ExitCode run_setup(const Registry& registry, const Invocation& invocation) {
 
 ExitCode run_stop(const Registry& registry, const Invocation& invocation) {
     if (invocation.all) {
+        registry.sweep_debris(true);
         for (const std::string& id : registry.perch_ids()) registry.remove_perch(id);
         note("STOPPED:all");
         return ExitCode::ok;
     }
     const std::string& id = invocation.ids[0];
+    registry.sweep_debris(false);
     if (!registry.remove_perch(id)) note("vorl: there was no perch " + id);
     note("STOPPED:" + id);
     return ExitCode::ok;

@@ -28,9 +28,6 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-/// Reads `fd` to its end; false with errno set on a read error (EINTR is retried).
-bool read_to_end(int fd, std::string& out);
-
 /// Writes every byte of `bytes` to `fd`; false with errno set on failure (EINTR is retried).
 bool write_fully(int fd, std::string_view bytes);
 

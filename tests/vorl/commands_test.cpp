@@ -302,7 +302,6 @@ TEST(CommandLine, HelpDocumentsTheDecisions) {
 }
 
 TEST(DataHome, NeitherVariableIsAClearError) {
-    const ToolHome home;
     fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
     command.add_arg("list").remove_env("QEL_HOME").remove_env("HOME");
     auto out = std::move(command).run();

@@ -1,6 +1,7 @@
 // Unit tests of the tool's core: ids, the record, message files and the command line.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "vorl/command_line.h"
@@ -72,25 +73,34 @@ TEST(PerchRecord, RefusesMalformedRecords) {
     }
 }
 
+// The stamp is the current UTC time to the second: parsed back, it lies between the clock
+// readings taken around it.
 TEST(PerchRecord, TimestampIsUtcWholeSeconds) {
+    const std::time_t before = std::time(nullptr);
     const std::string stamp = vorl::utc_timestamp_now();
+    const std::time_t after = std::time(nullptr);
+    std::tm parsed{};
+    const char* end = ::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parsed);
+    ASSERT_NE(end, nullptr) << stamp;
+    EXPECT_EQ(*end, '\0') << stamp;
     EXPECT_EQ(stamp.size(), 20u) << stamp;
-    EXPECT_EQ(stamp[10], 'T');
-    EXPECT_EQ(stamp.back(), 'Z');
+    const std::time_t seconds = ::timegm(&parsed);
+    EXPECT_GE(seconds, before) << stamp;
+    EXPECT_LE(seconds, after) << stamp;
 }
 
-// Any body bytes survive the file format; the deferred flag comes from the name.
-TEST(MessageFile, RoundTripsAnyBytes) {
+// The sender line ends at the first line feed; whatever follows is the body, any bytes.
+TEST(MessageFile, SenderLineSplitsOffAnyBody) {
     using namespace std::string_literals;
     const std::string body = "line\n\0binary\xff\r\nno end"s;
-    const vorl::Message message{"sender", body, true};
-    const std::string name = vorl::new_message_file_name(true);
-    const auto decoded = vorl::decode_message_file(vorl::encode_message_file(message), name);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->from, "sender");
-    EXPECT_EQ(decoded->body, body);
-    EXPECT_TRUE(decoded->deferred);
-    EXPECT_FALSE(vorl::decode_message_file("no sender line", name));
+    const std::string file = vorl::sender_line("sender") + body;
+    const auto line = vorl::decode_sender_line(file);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->from, "sender");
+    EXPECT_EQ(file.substr(line->body_offset), body);
+    EXPECT_FALSE(vorl::decode_sender_line("no sender line"));
+    // A first line longer than the limit is no sender line, however the file goes on.
+    EXPECT_FALSE(vorl::decode_sender_line(std::string(vorl::max_sender_line_bytes, 'x') + "\n"));
 }
 
 // Names sort in the order they were made and carry the deferred flag.
@@ -105,12 +115,6 @@ TEST(MessageFile, NamesSortInDeliveryOrder) {
     }
     EXPECT_FALSE(vorl::is_message_file_name(".incoming-1.msg"));
     EXPECT_FALSE(vorl::is_message_file_name("notes.txt"));
-}
-
-TEST(MessageFile, PollLayoutEndsEveryBodyWithOneLineFeed) {
-    EXPECT_EQ(vorl::format_for_poll({"a", "hi\n", false}), "__REPLY_TO__:a\nhi\n");
-    EXPECT_EQ(vorl::format_for_poll({"a", "hi", false}), "__REPLY_TO__:a\nhi\n");
-    EXPECT_EQ(vorl::format_for_poll({"a", "", false}), "__REPLY_TO__:a\n\n");
 }
 
 vorl::Invocation parse(std::vector<std::string> args) {

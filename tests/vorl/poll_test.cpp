@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -36,7 +37,7 @@ TEST(Poll, PrintsEveryPendingMessageInOrder) {
 // A deferred message does not end a waiting poll; a normal one ends it with both printed.
 TEST(Poll, OnlyANormalMessageWakesAWaitingPoll) {
     const ToolHome home;
-    BackgroundPoll poll(home, {"poll", "parent", "--setup"});
+    BackgroundRun poll(home, {"poll", "parent", "--setup"});
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:parent", at_most));
     const auto deferred = home.run({"send", "parent", "notifier", "--deferred"}, "DEFERRED\n");
     ASSERT_EQ(deferred.exit_code(), 0) << deferred.stderr_bytes;
@@ -54,7 +55,7 @@ TEST(Poll, OnlyANormalMessageWakesAWaitingPoll) {
 // which owns the perch.
 TEST(Poll, SetupRegistersThePollerItself) {
     const ToolHome home;
-    BackgroundPoll poll(home, {"poll", "p2p", "--setup"}, "S");
+    BackgroundRun poll(home, {"poll", "p2p", "--setup"}, "S");
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:p2p", at_most));
     std::ifstream record(home.perch_dir("p2p") / "info.json");
     std::stringstream text;
@@ -71,7 +72,7 @@ TEST(Poll, SetupRegistersThePollerItself) {
 TEST(Poll, StopEndsAWaitingPoll) {
     const ToolHome home;
     home.run({"setup", "doomed"});
-    BackgroundPoll poll(home, {"poll", "doomed"});
+    BackgroundRun poll(home, {"poll", "doomed"});
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:doomed", at_most));
     EXPECT_EQ(home.run({"stop", "doomed"}).exit_code(), 0);
     const auto out = poll.finish(at_most);
@@ -125,8 +126,18 @@ std::string body_of(int s, int m) {
 // exactly once, whole, and each sender's messages in the order sent.
 TEST(Poll, ConcurrentDeliveryLosesAndDuplicatesNothing) {
     constexpr int senders = 8;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Each tool run starts many times slower under a sanitizer; fewer messages still keep two
+    // pollers racing for every one of them.
+    constexpr int per_sender = 30;
+#else
     constexpr int per_sender = 250;
-    const ToolHome home;
+#endif
+    ToolHome home;
+    // Thousands of short tool runs: under AddressSanitizer the leak check at each exit would
+    // take most of the time. Leaks are the business of the tests that run each command once.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    home.set_env("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
     home.run({"setup", "sink"});
     std::atomic<int> senders_left = senders;
     std::vector<std::string> drained(2);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fstream>
 
-#include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
 
 namespace vorl_test {
@@ -14,15 +13,36 @@ namespace vorl_test {
 ToolHome::ToolHome() : sandbox_(fixture::sandbox_home()) {}
 
 fixture::EnvChanges ToolHome::environment(const std::optional<std::string>& session) const {
-    return {{"HOME", home().string()},
-            {"USERPROFILE", home().string()},
-            {"QEL_HOME", data_home().string()},
-            {"VORL_SESSION_ID", session}};
+    fixture::EnvChanges changes{{"HOME", home().string()},
+                                {"USERPROFILE", home().string()},
+                                {"QEL_HOME", data_home().string()},
+                                {"VORL_SESSION_ID", session}};
+    changes.insert(changes.end(), extra_env_.begin(), extra_env_.end());
+    return changes;
+}
+
+void ToolHome::set_env(std::string name, std::string value) {
+    extra_env_.emplace_back(std::move(name), std::move(value));
 }
 
 fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string input,
                                   std::optional<std::string> session) const {
-    fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
+    return run_program(fixture::ToolCommand{std::string(fixture::VORL_EXE)}, std::move(args),
+                       std::move(input), std::move(session));
+}
+
+fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const {
+    fixture::ToolCommand command{"/usr/bin/setpriv"};
+    for (const char* arg : {"--reuid=65534", "--regid=65534", "--clear-groups"}) {
+        command.add_arg(arg);
+    }
+    command.add_arg(std::string(fixture::VORL_EXE));
+    return run_program(std::move(command), std::move(args), {}, std::nullopt);
+}
+
+fixture::ToolOutput ToolHome::run_program(fixture::ToolCommand command,
+                                          std::vector<std::string> args, std::string input,
+                                          std::optional<std::string> session) const {
     for (std::string& arg : args) command.add_arg(std::move(arg));
     for (auto& [name, value] : environment(session)) {
         if (value) {
@@ -63,8 +83,8 @@ std::string record_json(const std::string& id, long pid, const std::string& sess
            R"(","state":")" + state + R"("})";
 }
 
-BackgroundPoll::BackgroundPoll(const ToolHome& home, std::vector<std::string> args,
-                               std::optional<std::string> session) {
+BackgroundRun::BackgroundRun(const ToolHome& home, std::vector<std::string> args,
+                             std::optional<std::string> session) {
     auto spawned = fixture::Subprocess::spawn(fixture::SpawnSpec{
         std::string(fixture::VORL_EXE), std::move(args), home.environment(session), true});
     if (!spawned.ok()) throw std::runtime_error(spawned.error().description);
@@ -80,7 +100,7 @@ BackgroundPoll::BackgroundPoll(const ToolHome& home, std::vector<std::string> ar
     });
 }
 
-void BackgroundPoll::copy_stream(const fixture::FileDescriptor& fd, std::string& into) {
+void BackgroundRun::copy_stream(const fixture::FileDescriptor& fd, std::string& into) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
@@ -93,28 +113,28 @@ void BackgroundPoll::copy_stream(const fixture::FileDescriptor& fd, std::string&
     }
 }
 
-BackgroundPoll::~BackgroundPoll() {
+BackgroundRun::~BackgroundRun() {
     if (!status_) {
         (void)process_->kill();
         (void)process_->wait();
     }
 }
 
-bool BackgroundPoll::wait_for_stderr(const std::string& text, std::chrono::milliseconds limit) {
+bool BackgroundRun::wait_for_stderr(const std::string& text, std::chrono::milliseconds limit) {
     std::unique_lock guard(lock_);
     changed_.wait_for(guard, limit,
                       [&] { return stderr_.find(text) != std::string::npos || stderr_closed_; });
     return stderr_.find(text) != std::string::npos;
 }
 
-bool BackgroundPoll::running() {
+bool BackgroundRun::running() {
     if (status_) return false;
     auto probed = process_->try_wait();
     if (probed.ok() && probed.value()) status_ = *probed.value();
     return !status_;
 }
 
-fixture::ToolOutput BackgroundPoll::finish(std::chrono::milliseconds limit) {
+fixture::ToolOutput BackgroundRun::finish(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -131,7 +151,7 @@ fixture::ToolOutput BackgroundPoll::finish(std::chrono::milliseconds limit) {
     return fixture::ToolOutput{status_ ? status_->code() : std::nullopt, stdout_, stderr_};
 }
 
-std::string BackgroundPoll::stdout_so_far() {
+std::string BackgroundRun::stdout_so_far() {
     const std::lock_guard guard(lock_);
     return stdout_;
 }

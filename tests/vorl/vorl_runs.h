@@ -11,6 +11,7 @@
 
 #include "suite/fixture/process_names.h"
 #include "suite/fixture/sandbox_home.h"
+#include "suite/fixture/tool_command.h"
 #include "suite/fixture/tool_output.h"
 
 namespace vorl_test {
@@ -35,6 +36,9 @@ class ToolHome {
     fixture::ToolOutput run(std::vector<std::string> args, std::string input = {},
                             std::optional<std::string> session = std::nullopt) const;
 
+    /// As run, but as the unprivileged user 65534 (uid and gid), for whom file modes count.
+    fixture::ToolOutput run_as_nobody(std::vector<std::string> args) const;
+
     /// The environment changes every run of this home gets.
     fixture::EnvChanges environment(const std::optional<std::string>& session) const;
 
@@ -44,8 +48,15 @@ class ToolHome {
     /// Writes a perch folder by hand with the given info.json content.
     void seed_perch(const std::string& id, const std::string& info_json) const;
 
+    /// Sets `name` to `value` for every later run of this home.
+    void set_env(std::string name, std::string value);
+
   private:
+    fixture::ToolOutput run_program(fixture::ToolCommand command, std::vector<std::string> args,
+                                    std::string input, std::optional<std::string> session) const;
+
     fixture::SandboxHome sandbox_;
+    fixture::EnvChanges extra_env_;
 };
 
 /// True when `part` occurs in `text`.
@@ -57,15 +68,16 @@ inline bool contains(const std::string& text, const std::string& part) {
 std::string record_json(const std::string& id, long pid, const std::string& session,
                         const std::string& state);
 
-/// A `poll` run in the background, its output collected by two reader threads.
-class BackgroundPoll {
+/// A tool run in the background (standard input closed), its output collected by two reader
+/// threads. Also bounds a run that must end by itself: finish() kills it after a limit.
+class BackgroundRun {
   public:
-    BackgroundPoll(const ToolHome& home, std::vector<std::string> args,
-                   std::optional<std::string> session = std::nullopt);
-    BackgroundPoll(const BackgroundPoll&) = delete;
-    BackgroundPoll& operator=(const BackgroundPoll&) = delete;
+    BackgroundRun(const ToolHome& home, std::vector<std::string> args,
+                  std::optional<std::string> session = std::nullopt);
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
     /// Kills a poller that is still running, so no test leaves one behind.
-    ~BackgroundPoll();
+    ~BackgroundRun();
 
     /// True once standard error holds `text`; false if the poller ended or `limit` passed first.
     bool wait_for_stderr(const std::string& text, std::chrono::milliseconds limit);

@@ -1,22 +1,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "vorl/body_spool.h"
 #include "vorl/command_line.h"
-#include "vorl/message.h"
 #include "vorl/perch_record.h"
 #include "vorl/registry.h"
 
 namespace vorl {
 
-/// A fresh "listener" record for `id` owned by process `pid`, stamped now, in the current
-/// session (VORL_SESSION_ID, or "").
-PerchRecord new_listener_record(const std::string& id, long pid);
-
-/// "ID state=STATE pid=PID session=SESSION started=STARTED" and a line feed.
-std::string describe_perch(const PerchRecord& record);
-
-/// Throws the failure ToolError "NO_PERCH:ID" unless the perch exists.
+/// Throws the failure ToolError "NO_PERCH:ID" unless the perch exists (and a ToolError naming
+/// the path when that cannot be seen).
 void require_perch(const Registry& registry, const std::string& id);
 
 /// The explicit id at `index` of the invocation when given, else the caller's own perch
@@ -24,10 +19,15 @@ void require_perch(const Registry& registry, const std::string& id);
 std::string own_perch_id(const Registry& registry, const Invocation& invocation, std::size_t index,
                          const std::string& explicit_form);
 
-/// Stores `message` for `target`; throws "NO_PERCH:TARGET" when there is no such perch.
-void deliver_to(const Registry& registry, const std::string& target, const Message& message);
+/// Stores a message from `from` for `target`; throws "NO_PERCH:TARGET" when there is no such
+/// perch.
+void deliver_to(const Registry& registry, const std::string& target, const std::string& from,
+                const BodySpool& body, bool deferred);
 
 /// Reads the record of an existing perch; throws a failure ToolError when it is unreadable.
 PerchRecord require_record(const Registry& registry, const std::string& id);
+
+/// Writes each problem of a registry load to standard error as "vorl: skipping perch ...".
+void report_skipped_perches(const std::vector<std::string>& problems);
 
 }  // namespace vorl
