@@ -40,4 +40,8 @@ struct ServedStreams {
 Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
                                     std::optional<std::chrono::steady_clock::time_point> deadline);
 
+/// Why served streams cannot make a whole run of `program`: its output held open after its
+/// exit, or a stream past STREAM_CAP; nullopt when they can.
+std::optional<IoError> stream_problem(std::string_view program, const ServedStreams& served);
+
 }  // namespace process
