@@ -10,6 +10,7 @@ namespace runner {
 
 /// An option that the program handing its registry to the runner adds to the runner's own.
 /// It is parsed with them (also as --name=VALUE), listed in --help and gets the same errors.
+/// A name the runner already uses stays the runner's.
 struct CustomOption {
     std::string name;        ///< with its dashes, e.g. "--vorl"
     std::string value_name;  ///< e.g. "PATH"; empty for a switch, which takes no value

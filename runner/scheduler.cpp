@@ -21,12 +21,12 @@ namespace runner {
 struct WorkerBoard {
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::pair<std::size_t, TestResult>> finished;
+    std::vector<std::pair<TestToken, TestResult>> finished;
     std::size_t busy_workers = 0;
 
-    void post(std::size_t slot, TestResult result) {
+    void post(TestToken token, TestResult result) {
         const std::lock_guard guard(lock);
-        finished.emplace_back(slot, std::move(result));
+        finished.emplace_back(token, std::move(result));
         --busy_workers;
         changed.notify_all();
     }
@@ -93,7 +93,9 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
     };
     const unsigned threads = config_.threads == 0 ? 1 : config_.threads;
     const bool announce_slow = threads > 1;
-    std::map<std::size_t, RunningTest> running;
+    // By token: unique across rounds, so a worker abandoned in an earlier round cannot be taken
+    // for a test of this one.
+    std::map<TestToken, RunningTest> running;
     std::size_t next = 0;
 
     auto start = [&](std::size_t slot) {
@@ -107,15 +109,14 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
             ++board_->busy_workers;
         }
         try {
-            std::thread worker(
-                [board = board_, slot, &test, token, tries, capture = config_.capture] {
-                    name_thread(test.name);
-                    set_current_test(token);
-                    TestResult result = run_with_retries(test, capture, tries);
-                    set_current_test(0);
-                    board->post(slot, std::move(result));
-                });
-            running.emplace(slot, RunningTest{&test, token, Clock::now(), std::move(worker)});
+            std::thread worker([board = board_, &test, token, tries, capture = config_.capture] {
+                name_thread(test.name);
+                set_current_test(token);
+                TestResult result = run_with_retries(test, capture, tries);
+                set_current_test(0);
+                board->post(token, std::move(result));
+            });
+            running.emplace(token, RunningTest{&test, token, Clock::now(), std::move(worker)});
         } catch (const std::system_error& error) {
             {
                 const std::lock_guard guard(board_->lock);
@@ -131,7 +132,7 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
         auto consider = [&](Clock::time_point when) {
             if (!deadline || when < *deadline) deadline = when;
         };
-        for (const auto& [slot, entry] : running) {
+        for (const auto& [token, entry] : running) {
             if (announce_slow && !entry.slow_reported) {
                 consider(entry.started +
                          std::chrono::duration_cast<Clock::duration>(config_.slow_after));
@@ -156,7 +157,7 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
         }
         if (running.empty()) continue;
 
-        std::vector<std::pair<std::size_t, TestResult>> finished;
+        std::vector<std::pair<TestToken, TestResult>> finished;
         {
             std::unique_lock guard(board_->lock);
             const auto posted = [&] { return !board_->finished.empty(); };
@@ -167,8 +168,8 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
             }
             finished.swap(board_->finished);
         }
-        for (auto& [slot, result] : finished) {
-            const auto entry = running.find(slot);
+        for (auto& [token, result] : finished) {
+            const auto entry = running.find(token);
             if (entry == running.end()) continue;  // timed out and already reported
             entry->second.thread.join();
             running.erase(entry);
