@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "runner/runner_extension.h"
+
 namespace runner {
 
-/// The answer to --help for the program `program`: every option and environment variable.
-std::string help_text(std::string_view program);
+/// The answer to --help for the program `program`: every option of the option table (the
+/// runner's and those of `extension`) and every environment variable.
+std::string help_text(std::string_view program, const RunnerExtension& extension = {});
 
 }  // namespace runner

@@ -4,10 +4,16 @@
 
 namespace runner {
 
-void ReporterGroup::run_started(std::size_t selected) {
+void ReporterGroup::run_started(const RunStart& start) {
     const std::lock_guard guard(lock_);
     if (ended_) return;
-    for (Reporter* reporter : reporters_) reporter->run_started(selected);
+    for (Reporter* reporter : reporters_) reporter->run_started(start);
+}
+
+void ReporterGroup::test_started(const TestCase& test) {
+    const std::lock_guard guard(lock_);
+    if (ended_) return;
+    for (Reporter* reporter : reporters_) reporter->test_started(test);
 }
 
 void ReporterGroup::test_finished(const TestResult& result) {
@@ -16,10 +22,10 @@ void ReporterGroup::test_finished(const TestResult& result) {
     for (Reporter* reporter : reporters_) reporter->test_finished(result);
 }
 
-void ReporterGroup::test_slow(std::string_view name, std::chrono::seconds after) {
+void ReporterGroup::test_slow(std::string_view name, std::string_view seconds) {
     const std::lock_guard guard(lock_);
     if (ended_) return;
-    for (Reporter* reporter : reporters_) reporter->test_slow(name, after);
+    for (Reporter* reporter : reporters_) reporter->test_slow(name, seconds);
 }
 
 void ReporterGroup::run_finished(const RunSummary& summary) {

@@ -14,9 +14,10 @@ class ReporterGroup : public Reporter {
   public:
     explicit ReporterGroup(std::vector<Reporter*> reporters) : reporters_(std::move(reporters)) {}
 
-    void run_started(std::size_t selected) override;
+    void run_started(const RunStart& start) override;
+    void test_started(const TestCase& test) override;
     void test_finished(const TestResult& result) override;
-    void test_slow(std::string_view name, std::chrono::seconds after) override;
+    void test_slow(std::string_view name, std::string_view seconds) override;
     void run_finished(const RunSummary& summary) override;
     void run_interrupted(int signal, double seconds) override;
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,12 +17,15 @@
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
 #include "runner/console_reporter.h"
+#include "runner/expected_failures.h"
 #include "runner/fd_sink.h"
 #include "runner/help_text.h"
+#include "runner/json_reporter.h"
 #include "runner/junit_reporter.h"
 #include "runner/reporter_group.h"
 #include "runner/run_options.h"
 #include "runner/scheduler.h"
+#include "runner/shuffle.h"
 #include "runner/test_list.h"
 #include "runner/test_selection.h"
 
@@ -28,6 +33,7 @@ namespace runner {
 namespace {
 
 constexpr int failed_status = 101;
+constexpr int no_tests_status = 4;
 
 void report_error(const std::string& line) {
     static_cast<void>(write_all(STDERR_FILENO, line + '\n'));
@@ -73,11 +79,68 @@ int list_tests(const Selection& selection) {
     return 0;
 }
 
-int run_selected(const RunOptions& options, const Selection& selection, std::string suite_name) {
+/// What a run needs beyond the options.
+struct RunPlan {
+    const Selection& selection;
+    std::string suite_name;
+    ExpectedFailures expected_failures;
+    std::vector<ReportProperty> properties;
+};
+
+SchedulerConfig scheduler_config(const RunOptions& options, ExpectedFailures expected_failures) {
+    SchedulerConfig config;
+    config.threads = options.threads;
+    config.capture = options.capture;
+    if (options.timeout_seconds)
+        config.timeout = std::chrono::duration<double>(*options.timeout_seconds);
+    config.timeout_text = options.timeout_text;
+    config.slow_after = std::chrono::duration<double>(options.slow_seconds);
+    config.slow_text = options.slow_text;
+    config.retries = options.retries;
+    config.fail_fast = options.fail_fast;
+    config.expected_failures = std::move(expected_failures);
+    return config;
+}
+
+/// The console or JSON report, as the options ask.
+std::unique_ptr<Reporter> main_reporter(const RunOptions& options, TextSink& out) {
+    if (options.format == ReportFormat::json) return std::make_unique<JsonReporter>(out);
+    ConsoleSettings settings;
+    settings.terse = options.format == ReportFormat::terse;
+    settings.color = use_color(options.color);
+    settings.report_time = options.report_time;
+    settings.show_output = options.show_output;
+    return std::make_unique<ConsoleReporter>(out, settings);
+}
+
+/// The exit status and message for a run that selected no test, if that matters.
+int judge_empty_selection(NoTestsChoice choice) {
+    const std::string why =
+        "no tests to run: a filter selects every test whose name contains it as a substring "
+        "(the whole name with --exact); --list shows the names";
+    switch (choice) {
+        case NoTestsChoice::pass:
+            return 0;
+        case NoTestsChoice::warn:
+            report_error("warning: " + why);
+            return 0;
+        case NoTestsChoice::fail:
+            report_error("error: " + why);
+            return no_tests_status;
+    }
+    return 0;
+}
+
+int run_selected(const RunOptions& options, RunPlan plan) {
+    const Selection& selection = plan.selection;
     FdSink out(STDOUT_FILENO);
-    ConsoleReporter console(out, options.style, use_color(options.color));
-    JunitReporter junit(options.junit_paths, std::move(suite_name));
-    ReporterGroup reporters({&console, &junit});
+    JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
+    if (!junit.error().empty()) {
+        report_error("error: " + junit.error());
+        return failed_status;
+    }
+    const std::unique_ptr<Reporter> report = main_reporter(options, out);
+    ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
 
     process::InterruptHandler interrupts([&](int signal) {
@@ -86,23 +149,25 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
-    reporters.run_started(selection.tests.size());
-    SchedulerConfig config;
-    config.threads = options.threads;
-    config.capture = options.capture;
-    if (options.timeout_seconds)
-        config.timeout = std::chrono::duration<double>(*options.timeout_seconds);
-    config.timeout_text = options.timeout_text;
-    Scheduler scheduler(config, reporters);
-    const RunTotals totals = scheduler.run(selection.tests);
+    std::optional<std::uint32_t> seed;
+    if (options.shuffle) seed = options.shuffle_seed.value_or(std::random_device()());
+    reporters.run_started(RunStart{selection.tests.size(), seed, std::move(plan.properties)});
+    Scheduler scheduler(scheduler_config(options, std::move(plan.expected_failures)), reporters);
+    ShuffledOrder order(selection.tests, seed);
+    for (unsigned round = 0; round < options.repeat && !scheduler.stopped(); ++round) {
+        scheduler.run(order.next_round());
+    }
 
     process::end_all_children();
     // A worker abandoned after a timeout cannot release its temporary home any more.
     const bool abandoned_workers = !scheduler.all_workers_finished();
     if (abandoned_workers) process::remove_tracked_sandboxes();
-    reporters.run_finished(RunSummary{totals, selection.filtered_out, seconds_since(start)});
+    const RunTally& tally = scheduler.tally();
+    const RunSummary summary{tally.totals(), selection.filtered_out,
+                             selection.tests.size() - tally.tests_seen(), seconds_since(start)};
+    reporters.run_finished(summary);
 
-    int status = totals.failed == 0 ? 0 : failed_status;
+    int status = summary.totals.ok() ? 0 : failed_status;
     if (out.error() != 0) {
         report_error("error: " + os_error_text("write the report", out.error()));
         status = failed_status;
@@ -111,6 +176,15 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
         report_error("error: " + junit.error());
         status = failed_status;
     }
+    if (options.write_expected_failures_file) {
+        const std::string error =
+            write_name_list(*options.write_expected_failures_file, tally.failed_names());
+        if (!error.empty()) {
+            report_error("error: " + error);
+            status = failed_status;
+        }
+    }
+    if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
         // Returning would destroy what those workers may still touch; leave without it.
@@ -122,6 +196,11 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
 }  // namespace
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry) {
+    return run_tests(argc, argv, registry, RunnerExtension{});
+}
+
+int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
+              const RunnerExtension& extension) {
     process::adopt_orphans();
     // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
     // before any thread starts, so every thread inherits it.
@@ -130,16 +209,18 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     sigaddset(&sigpipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed = parse_run_options(args, process_env, std::thread::hardware_concurrency());
+    auto parsed =
+        parse_run_options(args, process_env, std::thread::hardware_concurrency(), extension);
     if (const OptionError* error = std::get_if<OptionError>(&parsed)) {
         const bool usage = error->source == OptionError::Source::command_line;
         report_error((usage ? "error: " : "fatal runner error: ") + error->message);
         return failed_status;
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
-    if (options.mode == RunMode::help) {
+    if (options.mode == RunMode::help || options.mode == RunMode::version) {
         FdSink out(STDOUT_FILENO);
-        out.write(help_text(program_name(argc, argv)));
+        out.write(options.mode == RunMode::help ? help_text(program_name(argc, argv), extension)
+                                                : extension.version + '\n');
         return out.error() == 0 ? 0 : failed_status;
     }
     const Selection selection = select_tests(registry, options);
@@ -150,7 +231,26 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
         }
     }
     if (options.mode == RunMode::list) return list_tests(selection);
-    return run_selected(options, selection, program_name(argc, argv));
+
+    RunPlan plan{selection, program_name(argc, argv), {}, {}};
+    if (options.expected_failures_file) {
+        auto listed = read_expected_failures(*options.expected_failures_file, registry);
+        if (const std::string* error = std::get_if<std::string>(&listed)) {
+            report_error("error: " + *error);
+            return failed_status;
+        }
+        plan.expected_failures = std::move(std::get<ExpectedFailures>(listed));
+    }
+    if (extension.before_run) {
+        const Preflight preflight = extension.before_run();
+        if (!preflight.note.empty()) report_error(preflight.note);
+        if (preflight.error) {
+            report_error("error: " + *preflight.error);
+            return failed_status;
+        }
+    }
+    if (extension.properties) plan.properties = extension.properties();
+    return run_selected(options, std::move(plan));
 }
 
 }  // namespace runner

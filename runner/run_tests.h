@@ -2,12 +2,19 @@
 
 #include <span>
 
+#include "runner/runner_extension.h"
 #include "runner/test_case.h"
 
 namespace runner {
 
 /// Runs the selected tests of `registry` as the command line asks and prints the report.
-/// Returns the process exit status: 0 when every selected test passed, 101 otherwise.
+/// Returns the process exit status: 0 when every selected test passed, 101 otherwise (4 with
+/// --no-tests=fail and nothing selected).
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry);
+
+/// As above, with the options, version, before-run check and report properties that
+/// `extension` adds.
+int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
+              const RunnerExtension& extension);
 
 }  // namespace runner

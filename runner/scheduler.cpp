@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "process/child_registry.h"
-#include "runner/execute_test.h"
+#include "runner/run_one_test.h"
 
 namespace runner {
 
@@ -21,12 +21,12 @@ namespace runner {
 struct WorkerBoard {
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::pair<std::size_t, TestResult>> finished;
+    std::vector<std::pair<process::TestToken, TestResult>> finished;
     std::size_t busy_workers = 0;
 
-    void post(std::size_t slot, TestResult result) {
+    void post(process::TestToken token, TestResult result) {
         const std::lock_guard guard(lock);
-        finished.emplace_back(slot, std::move(result));
+        finished.emplace_back(token, std::move(result));
         --busy_workers;
         changed.notify_all();
     }
@@ -82,33 +82,41 @@ bool Scheduler::all_workers_finished() const {
     return board_->busy_workers == 0;
 }
 
-RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
-    RunTotals totals;
-    auto report = [&](const TestResult& result) {
-        totals.count(result.outcome);
+void Scheduler::run(std::span<const TestCase* const> tests) {
+    auto report = [&](TestResult result) {
+        if (config_.expected_failures.contains(result.test->name)) {
+            apply_expected_failure(result);
+        }
+        tally_.record(result);
+        if (config_.fail_fast && fails_run(result.outcome)) stopped_ = true;
         reporter_.test_finished(result);
     };
     const unsigned threads = config_.threads == 0 ? 1 : config_.threads;
     const bool announce_slow = threads > 1;
-    std::map<std::size_t, RunningTest> running;
+    // By token: unique across rounds, so a worker abandoned in an earlier round cannot be taken
+    // for a test of this one.
+    std::map<process::TestToken, RunningTest> running;
     std::size_t next = 0;
 
     auto start = [&](std::size_t slot) {
         const TestCase& test = *tests[slot];
         const process::TestToken token = ++last_token;
+        // A test known to fail would only fail again.
+        const unsigned tries =
+            config_.expected_failures.contains(test.name) ? 1 : 1 + config_.retries;
         {
             const std::lock_guard guard(board_->lock);
             ++board_->busy_workers;
         }
         try {
-            std::thread worker([board = board_, slot, &test, token, capture = config_.capture] {
+            std::thread worker([board = board_, &test, token, tries, capture = config_.capture] {
                 name_thread(test.name);
                 process::set_current_test(token);
-                TestResult result = execute_test(test, capture);
+                TestResult result = run_with_retries(test, capture, tries);
                 process::set_current_test(0);
-                board->post(slot, std::move(result));
+                board->post(token, std::move(result));
             });
-            running.emplace(slot, RunningTest{&test, token, Clock::now(), std::move(worker)});
+            running.emplace(token, RunningTest{&test, token, Clock::now(), std::move(worker)});
         } catch (const std::system_error& error) {
             {
                 const std::lock_guard guard(board_->lock);
@@ -124,8 +132,11 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
         auto consider = [&](Clock::time_point when) {
             if (!deadline || when < *deadline) deadline = when;
         };
-        for (const auto& [slot, entry] : running) {
-            if (announce_slow && !entry.slow_reported) consider(entry.started + config_.slow_after);
+        for (const auto& [token, entry] : running) {
+            if (announce_slow && !entry.slow_reported) {
+                consider(entry.started +
+                         std::chrono::duration_cast<Clock::duration>(config_.slow_after));
+            }
             if (config_.timeout) {
                 consider(entry.started +
                          std::chrono::duration_cast<Clock::duration>(*config_.timeout));
@@ -134,9 +145,10 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
         return deadline;
     };
 
-    while (next < tests.size() || !running.empty()) {
-        while (next < tests.size() && running.size() < threads) {
+    while ((next < tests.size() && !stopped_) || !running.empty()) {
+        while (next < tests.size() && !stopped_ && running.size() < threads) {
             const std::size_t slot = next++;
+            reporter_.test_started(*tests[slot]);
             if (tests[slot]->ignored) {
                 report(ignored_result(*tests[slot]));
             } else {
@@ -145,7 +157,7 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
         }
         if (running.empty()) continue;
 
-        std::vector<std::pair<std::size_t, TestResult>> finished;
+        std::vector<std::pair<process::TestToken, TestResult>> finished;
         {
             std::unique_lock guard(board_->lock);
             const auto posted = [&] { return !board_->finished.empty(); };
@@ -156,12 +168,12 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
             }
             finished.swap(board_->finished);
         }
-        for (auto& [slot, result] : finished) {
-            const auto entry = running.find(slot);
+        for (auto& [token, result] : finished) {
+            const auto entry = running.find(token);
             if (entry == running.end()) continue;  // timed out and already reported
             entry->second.thread.join();
             running.erase(entry);
-            report(result);
+            report(std::move(result));
         }
 
         const Clock::time_point now = Clock::now();
@@ -182,14 +194,11 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
             }
             if (announce_slow && !test.slow_reported && now - test.started >= config_.slow_after) {
                 test.slow_reported = true;
-                reporter_.test_slow(
-                    test.test->name,
-                    std::chrono::duration_cast<std::chrono::seconds>(config_.slow_after));
+                reporter_.test_slow(test.test->name, config_.slow_text);
             }
             ++entry;
         }
     }
-    return totals;
 }
 
 }  // namespace runner

@@ -4,6 +4,19 @@
 
 namespace runner {
 
+bool fails_run(TestOutcome outcome) {
+    switch (outcome) {
+        case TestOutcome::failed:
+        case TestOutcome::passed_unexpectedly:
+            return true;
+        case TestOutcome::passed:
+        case TestOutcome::ignored:
+        case TestOutcome::failed_as_expected:
+            return false;
+    }
+    return true;
+}
+
 std::string failure_text(std::string_view test_name, const FailureInfo& failure) {
     std::string text = "thread '";
     text.append(test_name);
@@ -17,7 +30,8 @@ FailureInfo failure_at_definition(const TestCase& test, std::string message) {
                        test.start_column};
 }
 
-void RunTotals::count(TestOutcome outcome) {
+void RunTotals::count(TestOutcome outcome, bool was_flaky) {
+    if (was_flaky) ++flaky;
     switch (outcome) {
         case TestOutcome::passed:
             ++passed;
@@ -27,6 +41,12 @@ void RunTotals::count(TestOutcome outcome) {
             return;
         case TestOutcome::ignored:
             ++ignored;
+            return;
+        case TestOutcome::failed_as_expected:
+            ++failed_as_expected;
+            return;
+        case TestOutcome::passed_unexpectedly:
+            ++passed_unexpectedly;
             return;
     }
 }

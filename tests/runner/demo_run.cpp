@@ -35,7 +35,8 @@ std::string StateDir::read(const std::string& name) const {
 fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra) {
     fixture::EnvChanges env{{"DEMO_STATE_DIR", state.path()}};
     for (const char* name : {"VORL_TEST_THREADS", "NO_COLOR", "XML_OUTPUT_FILE",
-                             "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE"}) {
+                             "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS",
+                             "GTEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE", "DEMO_REGISTRY"}) {
         env.emplace_back(name, std::nullopt);
     }
     env.insert(env.end(), extra.begin(), extra.end());
@@ -66,9 +67,18 @@ DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
 
 std::string masked(const std::string& report) {
     static const std::regex time(R"(\b\d+\.\d\ds\b)");
+    static const std::regex test_time(R"(<\d+\.\d\d\ds>)");
     static const std::regex position(R"(demo_suite\.cpp:\d+:\d+)");
-    return std::regex_replace(std::regex_replace(report, time, "T.TTs"), position,
-                              "demo_suite.cpp:L:C");
+    return std::regex_replace(
+        std::regex_replace(std::regex_replace(report, time, "T.TTs"), test_time, "<T.TTTs>"),
+        position, "demo_suite.cpp:L:C");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
 }
 
 bool process_gone(int pid) {

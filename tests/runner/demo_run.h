@@ -41,9 +41,13 @@ DemoRun run_demo(const std::vector<std::string>& args, const fixture::EnvChanges
 DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
                     const fixture::EnvChanges& extra = {});
 
-/// Replaces every elapsed time ("0.53s") with "T.TTs" and every position in the demo's
-/// source with "demo_suite.cpp:L:C", so reports compare as text.
+/// Replaces every elapsed time ("0.53s") with "T.TTs", every test time ("<0.512s>") with
+/// "<T.TTTs>" and every position in the demo's source with "demo_suite.cpp:L:C", so reports
+/// compare as text.
 std::string masked(const std::string& report);
+
+/// The lines of `text`, without their newlines.
+std::vector<std::string> lines_of(const std::string& text);
 
 /// True when no process with this pid exists any more.
 bool process_gone(int pid);

@@ -1,6 +1,9 @@
 // A small registry of controllable tests, run through runner::run_tests, so the runner's
 // tests can drive the real runner as a process. DEMO_STATE_DIR names a folder where tests
-// that start processes record what they started.
+// record what they started or tried. DEMO_REGISTRY=more runs a second registry, so that the
+// counts in the reports pinned for the first stay as they are. The demo extends the runner
+// as a program under test would: options of its own, a version, a check before the run and
+// a report property.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,9 +14,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "process/child_registry.h"
 #include "process/sandbox_registry.h"
@@ -133,6 +139,20 @@ void hold_home_and_child() {
     stay_stuck();
 }
 
+// Fails on its first try in a state folder and passes on every later one.
+void flaky_once() {
+    const std::string marker = state_dir() + "/flaky_once.tried";
+    if (std::ifstream(marker)) return;
+    record("flaky_once.tried", "tried");
+    runner::write_test_output("first try output\n");
+    runner::raise_failure("first try fails");
+}
+
+// Runs long enough that a short slow-test threshold passes by a wide margin.
+void sleeps_three_seconds() {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
 void order_1_slow() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
@@ -198,8 +218,60 @@ const std::array registry{
     row("throws_runtime_error", &throws_runtime_error, __LINE__),
 };
 
+/// The rows of DEMO_REGISTRY=more, in byte order of name.
+const std::array more_registry{
+    row("alpha_fails", &alpha_fails, __LINE__),
+    row("flaky_once", &flaky_once, __LINE__),
+    row("sleeps_three_seconds", &sleeps_three_seconds, __LINE__),
+};
+
+/// What the demo's own options asked for.
+struct DemoSettings {
+    std::string tool = "/demo/default-tool";
+    bool tool_given = false;
+    bool keep = false;
+};
+
+/// The demo's additions to the runner: --demo-tool PATH, --demo-keep, --version, a check
+/// before the run (a line on standard error when a tool was given; the tool "/refused" stops
+/// the run), and the tool as the property "demo_tool".
+runner::RunnerExtension demo_extension(DemoSettings& settings) {
+    runner::RunnerExtension extension;
+    extension.options.push_back(
+        {"--demo-tool", "PATH", "the tool the demo pretends to test",
+         [&settings](const std::string& value) -> std::optional<std::string> {
+             if (!value.starts_with('/')) return "expected an absolute path";
+             settings.tool = value;
+             settings.tool_given = true;
+             return std::nullopt;
+         }});
+    extension.options.push_back({"--demo-keep", "", "keep what the demo would remove",
+                                 [&settings](const std::string&) -> std::optional<std::string> {
+                                     settings.keep = true;
+                                     return std::nullopt;
+                                 }});
+    extension.version = "runner-demo 1.2.3";
+    extension.before_run = [&settings] {
+        runner::Preflight preflight;
+        if (settings.tool_given) {
+            preflight.note = "demo tool: " + settings.tool + (settings.keep ? " (kept)" : "");
+        }
+        if (settings.tool == "/refused") preflight.error = "cannot use /refused: the demo says no";
+        return preflight;
+    };
+    extension.properties = [&settings] {
+        return std::vector<runner::ReportProperty>{{"demo_tool", settings.tool}};
+    };
+    return extension;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runner::run_tests(argc, argv, registry);
+    const char* which = std::getenv("DEMO_REGISTRY");
+    const bool more = which != nullptr && std::string_view(which) == "more";
+    const std::span<const runner::TestCase> rows =
+        more ? std::span<const runner::TestCase>(more_registry) : registry;
+    DemoSettings settings;
+    return runner::run_tests(argc, argv, rows, demo_extension(settings));
 }

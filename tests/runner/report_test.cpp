@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/runner/demo_run.h"
+#include "tests/runner/report_case.h"
 
 namespace {
-
-struct ReportCase {
-    const char* what;
-    std::vector<std::string> args;
-    fixture::EnvChanges env;
-    int exit_code;
-    std::string out;
-    std::string err = "";
-};
 
 const std::string alpha_failure_block =
     "\nfailures:\n"
@@ -173,8 +166,6 @@ const std::vector<ReportCase> report_cases{
      "passing output\n"},
 };
 
-class RunnerReport : public testing::TestWithParam<ReportCase> {};
-
 // Each case pins the whole report and the exit status of one run.
 TEST_P(RunnerReport, IsExactlyTheExpectedText) {
     const ReportCase& c = GetParam();
@@ -233,14 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "fatal runner error: TEST_SHARD_INDEX is '2', should be an integer from 0 to "
                   "TEST_TOTAL_SHARDS - 1\n"}));
 
+const std::string help_words =
+    "--exact --skip --list --test-threads --nocapture --color --quiet -q --junit --shard "
+    "--timeout --help --format --report-time --show-output --slow-timeout --retries --repeat "
+    "--shuffle --shuffle-seed --fail-fast --no-tests --expected-failures "
+    "--write-expected-failures VORL_TEST_THREADS NO_COLOR XML_OUTPUT_FILE TEST_TOTAL_SHARDS "
+    "TEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX TEST_SHARD_STATUS_FILE";
+
 // --help names every option and every environment variable the runner reads.
 TEST(RunnerHelp, NamesEveryOptionAndVariable) {
     const demo::DemoRun run = demo::run_demo({"--help"});
     EXPECT_EQ(run.exit_code, 0);
-    for (const char* word :
-         {"--exact", "--skip", "--list", "--test-threads", "--nocapture", "--color", "--quiet",
-          "-q", "--junit", "--shard", "--timeout", "--help", "VORL_TEST_THREADS", "NO_COLOR",
-          "XML_OUTPUT_FILE", "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE"}) {
+    std::istringstream words(help_words);
+    for (std::string word; words >> word;) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }

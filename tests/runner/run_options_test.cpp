@@ -50,7 +50,7 @@ TEST(RunOptions, EverySettingLands) {
     EXPECT_EQ(o.skips, (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(o.exact);
     EXPECT_FALSE(o.capture);
-    EXPECT_EQ(o.style, runner::ReportStyle::quiet);
+    EXPECT_EQ(o.format, runner::ReportFormat::terse);
     EXPECT_EQ(o.color, runner::ColorChoice::never);
     EXPECT_EQ(o.junit_paths, (std::vector<std::string>{"r.xml"}));
     ASSERT_TRUE(o.shard);
@@ -61,6 +61,53 @@ TEST(RunOptions, EverySettingLands) {
     EXPECT_EQ(o.mode, runner::RunMode::run);
     EXPECT_EQ(parsed({"--list", "x"}).mode, runner::RunMode::list);
     EXPECT_EQ(parsed({"--list", "-h"}).mode, runner::RunMode::help);
+}
+
+// The options of CI runs land where the scheduler and reporters read them.
+TEST(RunOptions, RunShapingOptionsLand) {
+    const RunOptions defaults = parsed({});
+    EXPECT_EQ(defaults.format, runner::ReportFormat::pretty);
+    EXPECT_EQ(defaults.retries, 0u);
+    EXPECT_EQ(defaults.repeat, 1u);
+    EXPECT_FALSE(defaults.shuffle);
+    EXPECT_EQ(defaults.slow_seconds, 60);
+    EXPECT_EQ(defaults.slow_text, "60");
+    EXPECT_EQ(defaults.no_tests, runner::NoTestsChoice::pass);
+
+    const RunOptions o =
+        parsed({"--format=json", "--report-time", "--show-output", "--retries", "2", "--repeat=3",
+                "--shuffle-seed", "42", "--fail-fast", "--no-tests=fail", "--slow-timeout", "0.5",
+                "--expected-failures", "known.txt", "--write-expected-failures=failed.txt"});
+    EXPECT_EQ(o.format, runner::ReportFormat::json);
+    EXPECT_TRUE(o.report_time);
+    EXPECT_TRUE(o.show_output);
+    EXPECT_EQ(o.retries, 2u);
+    EXPECT_EQ(o.repeat, 3u);
+    EXPECT_TRUE(o.shuffle);
+    EXPECT_EQ(o.shuffle_seed, 42u);
+    EXPECT_TRUE(o.fail_fast);
+    EXPECT_EQ(o.no_tests, runner::NoTestsChoice::fail);
+    EXPECT_EQ(o.slow_seconds, 0.5);
+    EXPECT_EQ(o.slow_text, "0.5");
+    EXPECT_EQ(o.expected_failures_file, "known.txt");
+    EXPECT_EQ(o.write_expected_failures_file, "failed.txt");
+    EXPECT_TRUE(parsed({"--shuffle"}).shuffle);
+    EXPECT_FALSE(parsed({"--shuffle"}).shuffle_seed);
+}
+
+// The GoogleTest shard variables count only when the general ones are absent.
+TEST(RunOptions, GoogleTestShardVariables) {
+    const RunOptions gtest = parsed({}, {{"GTEST_TOTAL_SHARDS", "3"}, {"GTEST_SHARD_INDEX", "2"}});
+    ASSERT_TRUE(gtest.shard);
+    EXPECT_EQ(gtest.shard->index, 2u);
+    EXPECT_EQ(gtest.shard->count, 3u);
+    const RunOptions both = parsed({}, {{"TEST_TOTAL_SHARDS", "4"},
+                                        {"TEST_SHARD_INDEX", "1"},
+                                        {"GTEST_TOTAL_SHARDS", "3"},
+                                        {"GTEST_SHARD_INDEX", "2"}});
+    ASSERT_TRUE(both.shard);
+    EXPECT_EQ(both.shard->index, 1u);
+    EXPECT_EQ(both.shard->count, 4u);
 }
 
 // The variables of distributed test engines: shards (0-based), status file, JUnit file.
@@ -123,6 +170,57 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("invalid value '99999999999' for '--test-threads") + positive},
         ErrorCase{{"--test-threads"}, {}, usage, "option '--test-threads' needs a value"},
         ErrorCase{{"--colour"}, {}, usage, "unknown option '--colour' (see --help)"},
+        ErrorCase{{"--gtest_filter=deliver*"},
+                  {},
+                  usage,
+                  "unknown option '--gtest_filter=deliver*' (see --help); here, free FILTER "
+                  "arguments select tests by substring of the name"},
+        ErrorCase{{"--gtest_repeat=3"},
+                  {},
+                  usage,
+                  "unknown option '--gtest_repeat=3' (see --help); here, use --repeat N"},
+        ErrorCase{{"--no-capture"},
+                  {},
+                  usage,
+                  "unknown option '--no-capture' (see --help); here, use --nocapture"},
+        ErrorCase{
+            {"-j", "4"}, {}, usage, "unknown option '-j' (see --help); here, use --test-threads N"},
+        ErrorCase{{"--version"}, {}, usage, "unknown option '--version' (see --help)"},
+        ErrorCase{{"--format", "xml"},
+                  {},
+                  usage,
+                  "invalid value 'xml' for '--format': expected pretty, terse or json"},
+        ErrorCase{{"--no-tests=maybe"},
+                  {},
+                  usage,
+                  "invalid value 'maybe' for '--no-tests': expected pass, warn or fail"},
+        ErrorCase{{"--retries", "-1"},
+                  {},
+                  usage,
+                  "invalid value '-1' for '--retries': expected an integer from 0"},
+        ErrorCase{{"--repeat", "0"},
+                  {},
+                  usage,
+                  std::string("invalid value '0' for '--repeat") + positive},
+        ErrorCase{{"--shuffle-seed", "x"},
+                  {},
+                  usage,
+                  "invalid value 'x' for '--shuffle-seed': expected an integer from 0 to "
+                  "4294967295"},
+        ErrorCase{{"--slow-timeout", "0"},
+                  {},
+                  usage,
+                  "invalid value '0' for '--slow-timeout': expected a positive number of "
+                  "seconds"},
+        ErrorCase{{"--expected-failures="},
+                  {},
+                  usage,
+                  "invalid value '' for '--expected-failures': expected a file path"},
+        ErrorCase{{},
+                  {{"GTEST_TOTAL_SHARDS", "2"}, {"GTEST_SHARD_INDEX", "5"}},
+                  environment,
+                  "GTEST_SHARD_INDEX is '5', should be an integer from 0 to GTEST_TOTAL_SHARDS "
+                  "- 1"},
         ErrorCase{{"-x"}, {}, usage, "unknown option '-x' (see --help)"},
         ErrorCase{{"--exact=yes"}, {}, usage, "option '--exact' takes no value, got '--exact=yes'"},
         ErrorCase{{"--color", "pink"},

@@ -19,12 +19,13 @@ using namespace std::chrono_literals;
 /// Keeps the events it receives; lets a test wait for the slow announcement.
 class RecordingReporter : public runner::Reporter {
   public:
-    void run_started(std::size_t) override {}
+    void run_started(const runner::RunStart&) override {}
+    void test_started(const runner::TestCase&) override {}
     void test_finished(const runner::TestResult& result) override {
         const std::lock_guard guard(lock_);
         finished.emplace_back(result.test->name);
     }
-    void test_slow(std::string_view name, std::chrono::seconds) override {
+    void test_slow(std::string_view name, std::string_view) override {
         const std::lock_guard guard(lock_);
         slow.emplace_back(name);
         changed_.notify_all();
@@ -85,9 +86,9 @@ TEST(Scheduler, WorkersAreNamedAfterTheirTestsAndHaveTokensOfTheirOwn) {
     const std::array<const runner::TestCase*, 2> tests{&registry[0], &registry[1]};
     RecordingReporter reporter;
     runner::Scheduler scheduler(config(2), reporter);
-    const runner::RunTotals totals = scheduler.run(tests);
+    scheduler.run(tests);
 
-    EXPECT_EQ(totals.passed, 2u);
+    EXPECT_EQ(scheduler.tally().totals().passed, 2u);
     const std::lock_guard guard(seen_lock);
     EXPECT_EQ(seen["a_rather_long_test_name"].thread_name, "a_rather_long_t");
     EXPECT_EQ(seen["short"].thread_name, "short");

@@ -1,4 +1,4 @@
-#include "runner/execute_test.h"
+#include "runner/run_one_test.h"
 
 #include <cxxabi.h>
 
@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "runner/capture_scope.h"
 #include "runner/test_failure.h"
@@ -74,7 +75,7 @@ std::string describe_current_exception() {
     }
 }
 
-TestResult execute_test(const TestCase& test, bool capture) {
+TestResult run_one_test(const TestCase& test, bool capture) {
     TestResult result;
     result.test = &test;
     const auto started = std::chrono::steady_clock::now();
@@ -89,6 +90,24 @@ TestResult execute_test(const TestCase& test, bool capture) {
     result.outcome = failure ? TestOutcome::failed : TestOutcome::passed;
     result.failure = std::move(failure);
     return result;
+}
+
+TestResult run_with_retries(const TestCase& test, bool capture, unsigned tries_allowed) {
+    std::vector<FailedTry> failed_tries;
+    double seconds = 0;
+    for (unsigned attempt = 1;; ++attempt) {
+        TestResult result = run_one_test(test, capture);
+        seconds += result.seconds;
+        if (result.outcome != TestOutcome::failed || attempt >= tries_allowed) {
+            result.seconds = seconds;
+            result.try_number = attempt;
+            result.tries_allowed = tries_allowed;
+            result.failed_tries = std::move(failed_tries);
+            return result;
+        }
+        failed_tries.push_back(
+            FailedTry{std::move(*result.failure), std::move(result.output), result.seconds});
+    }
 }
 
 }  // namespace runner
