@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +18,15 @@ namespace process {
 namespace {
 
 constexpr int kRounds = 100;
+
+// Straight system calls: this glibc's <sys/pidfd.h> declares its wrappers without C linkage.
+int open_pidfd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+int kill_by_pidfd(int pidfd) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
+}
 constexpr auto kPauseBetweenRounds = std::chrono::milliseconds(10);
 
 /// The whole environment block a process started with; empty when it cannot be read (another
@@ -70,11 +79,9 @@ int kill_round(const std::set<std::string>& homes) {
         if (pid == self || !lives_at(environment_of(pid), homes)) continue;
         // The pidfd pins the process: read its environment again through the same pid once the
         // pidfd is held, so a pid reused in between is never signalled.
-        const int pidfd = ::pidfd_open(static_cast<pid_t>(std::stoi(pid)), 0);
+        const int pidfd = open_pidfd(static_cast<pid_t>(std::stoi(pid)));
         if (pidfd < 0) continue;
-        if (lives_at(environment_of(pid), homes) &&
-            ::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) == 0)
-            ++killed;
+        if (lives_at(environment_of(pid), homes) && kill_by_pidfd(pidfd) == 0) ++killed;
         ::close(pidfd);
     }
     return killed;
