@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "suite/fixture/subprocess.h"
+#include "suite/fixture/process_names.h"
 #include "suite/fixture/vorl_exe.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "process/file_descriptor.h"
 #include "runner/fd_sink.h"
-#include "runner/unique_fd.h"
 #include "runner/xml_text.h"
 
 namespace runner {
@@ -58,7 +58,8 @@ std::string testcase(const TestResult& result, std::string_view suite_name) {
 
 /// Creates or truncates `path` and writes `text` into it; returns 0 or an errno.
 int write_file(const std::string& path, std::string_view text) {
-    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const process::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.get() < 0) return errno;
     return write_all(file.get(), text);
 }

@@ -10,19 +10,19 @@
 #include <thread>
 #include <vector>
 
-#include "runner/child_registry.h"
+#include "process/child_registry.h"
+#include "process/file_descriptor.h"
+#include "process/interrupt_handler.h"
+#include "process/sandbox_registry.h"
 #include "runner/console_reporter.h"
 #include "runner/fd_sink.h"
 #include "runner/help_text.h"
-#include "runner/interrupt_handler.h"
 #include "runner/junit_reporter.h"
 #include "runner/reporter_group.h"
 #include "runner/run_options.h"
 #include "runner/scheduler.h"
-#include "runner/temp_dir_registry.h"
 #include "runner/test_list.h"
 #include "runner/test_selection.h"
-#include "runner/unique_fd.h"
 
 namespace runner {
 namespace {
@@ -55,7 +55,7 @@ bool use_color(ColorChoice choice) {
 
 /// Creates the file if it is missing; returns 0 or an errno.
 int touch(const std::string& path) {
-    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const process::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     return file.get() < 0 ? errno : 0;
 }
 
@@ -80,9 +80,9 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
     ReporterGroup reporters({&console, &junit});
     const auto start = std::chrono::steady_clock::now();
 
-    InterruptHandler interrupts([&](int signal) {
-        end_all_children();
-        remove_tracked_temp_dirs();
+    process::InterruptHandler interrupts([&](int signal) {
+        process::end_all_children();
+        process::remove_tracked_sandboxes();
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -96,10 +96,10 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
     Scheduler scheduler(config, reporters);
     const RunTotals totals = scheduler.run(selection.tests);
 
-    end_all_children();
+    process::end_all_children();
     // A worker abandoned after a timeout cannot release its temporary home any more.
     const bool abandoned_workers = !scheduler.all_workers_finished();
-    if (abandoned_workers) remove_tracked_temp_dirs();
+    if (abandoned_workers) process::remove_tracked_sandboxes();
     reporters.run_finished(RunSummary{totals, selection.filtered_out, seconds_since(start)});
 
     int status = totals.failed == 0 ? 0 : failed_status;
@@ -122,7 +122,7 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
 }  // namespace
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry) {
-    adopt_orphans();
+    process::adopt_orphans();
     // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
     // before any thread starts, so every thread inherits it.
     sigset_t sigpipe;

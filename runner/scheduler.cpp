@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/child_registry.h"
+#include "process/child_registry.h"
 #include "runner/execute_test.h"
 
 namespace runner {
@@ -37,11 +37,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// Tokens are unique for the whole process, across runs too.
-std::atomic<TestToken> last_token{0};
+std::atomic<process::TestToken> last_token{0};
 
 struct RunningTest {
     const TestCase* test;
-    TestToken token;
+    process::TestToken token;
     Clock::time_point started;
     std::thread thread;
     bool slow_reported = false;
@@ -95,7 +95,7 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
 
     auto start = [&](std::size_t slot) {
         const TestCase& test = *tests[slot];
-        const TestToken token = ++last_token;
+        const process::TestToken token = ++last_token;
         {
             const std::lock_guard guard(board_->lock);
             ++board_->busy_workers;
@@ -103,9 +103,9 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
         try {
             std::thread worker([board = board_, slot, &test, token, capture = config_.capture] {
                 name_thread(test.name);
-                set_current_test(token);
+                process::set_current_test(token);
                 TestResult result = execute_test(test, capture);
-                set_current_test(0);
+                process::set_current_test(0);
                 board->post(slot, std::move(result));
             });
             running.emplace(slot, RunningTest{&test, token, Clock::now(), std::move(worker)});
@@ -171,7 +171,7 @@ RunTotals Scheduler::run(std::span<const TestCase* const> tests) {
             if (config_.timeout && seconds >= config_.timeout->count()) {
                 // The worker may be stuck anywhere; ending its processes is all we can do, so
                 // it is left to finish (or not) on its own while the run goes on.
-                cancel_test(test.token);
+                process::cancel_test(test.token);
                 test.thread.detach();
                 report(failed_by_runner(*test.test,
                                         "test " + std::string(test.test->name) +

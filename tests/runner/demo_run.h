@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/subprocess.h"
+#include "suite/fixture/process_names.h"
 
 namespace demo {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "runner/child_registry.h"
+#include "process/child_registry.h"
+#include "process/sandbox_registry.h"
 #include "runner/run_tests.h"
-#include "runner/temp_dir_registry.h"
 #include "runner/test_failure.h"
 #include "runner/test_output.h"
 
@@ -68,7 +68,7 @@ pid_t start_long_child() {
                      const_cast<char* const*>(argv), environ) != 0) {
         runner::raise_failure("cannot start sleep");
     }
-    runner::register_child(pid);
+    process::register_child(pid);
     return pid;
 }
 
@@ -97,7 +97,7 @@ void bad_bytes_fails() {
 void hang_with_child() {
     const pid_t child = start_long_child();
     record("hang_with_child.pid", std::to_string(child));
-    runner::wait_child(child, true);
+    process::wait_child(child, true);
     stay_stuck();
 }
 
@@ -126,10 +126,10 @@ void hang_zz_after() {
 void hold_home_and_child() {
     std::string home = state_dir() + "/home.XXXXXX";
     if (mkdtemp(home.data()) == nullptr) runner::raise_failure("cannot make a home");
-    runner::track_temp_dir(home);
+    process::track_sandbox(home);
     const pid_t child = start_long_child();
     record("hold.info", std::to_string(child) + '\n' + home + '\n');
-    runner::wait_child(child, true);
+    process::wait_child(child, true);
     stay_stuck();
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "suite/fixture/subprocess.h"
+#include "suite/fixture/process_names.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
 

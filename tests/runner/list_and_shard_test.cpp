@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "suite/fixture/file_descriptor.h"
+#include "suite/fixture/process_names.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "runner/child_registry.h"
+#include "process/child_registry.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ class RecordingReporter : public runner::Reporter {
 /// What a worker saw of itself.
 struct WorkerView {
     std::string thread_name;
-    runner::TestToken token = 0;
+    process::TestToken token = 0;
 };
 
 runner::SchedulerConfig config(unsigned threads, std::chrono::milliseconds slow_after = 60s) {
@@ -66,7 +66,7 @@ void record_worker(const std::string& test_name) {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     const std::lock_guard guard(seen_lock);
-    seen[test_name] = WorkerView{name, runner::current_test()};
+    seen[test_name] = WorkerView{name, process::current_test()};
 }
 
 void long_named_test() {

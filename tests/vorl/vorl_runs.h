@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "suite/fixture/process_names.h"
 #include "suite/fixture/sandbox_home.h"
-#include "suite/fixture/subprocess.h"
 #include "suite/fixture/tool_output.h"
 
 namespace vorl_test {

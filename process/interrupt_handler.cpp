@@ -1,9 +1,9 @@
-#include "runner/interrupt_handler.h"
+#include "process/interrupt_handler.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
-namespace runner {
+namespace process {
 namespace {
 
 sigset_t interrupt_signals() {
@@ -62,4 +62,4 @@ void InterruptHandler::wait_for_signal() {
     _exit(128 + signal);
 }
 
-}  // namespace runner
+}  // namespace process

@@ -1,10 +1,10 @@
-#include "runner/temp_dir_registry.h"
+#include "process/sandbox_registry.h"
 
 #include <filesystem>
 #include <mutex>
 #include <set>
 
-namespace runner {
+namespace process {
 namespace {
 
 struct TempDirs {
@@ -19,19 +19,19 @@ TempDirs& temp_dirs() {
 
 }  // namespace
 
-void track_temp_dir(const std::string& path) {
+void track_sandbox(const std::string& path) {
     TempDirs& dirs = temp_dirs();
     std::lock_guard guard(dirs.lock);
     dirs.paths.insert(path);
 }
 
-void untrack_temp_dir(const std::string& path) {
+void untrack_sandbox(const std::string& path) {
     TempDirs& dirs = temp_dirs();
     std::lock_guard guard(dirs.lock);
     dirs.paths.erase(path);
 }
 
-void remove_tracked_temp_dirs() noexcept {
+void remove_tracked_sandboxes() noexcept {
     TempDirs& dirs = temp_dirs();
     std::lock_guard guard(dirs.lock);
     for (const std::string& path : dirs.paths) {
@@ -41,4 +41,4 @@ void remove_tracked_temp_dirs() noexcept {
     dirs.paths.clear();
 }
 
-}  // namespace runner
+}  // namespace process

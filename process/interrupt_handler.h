@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-namespace runner {
+namespace process {
 
 /// Takes over SIGINT and SIGTERM for as long as it lives. Construct it before any other
 /// thread starts: it blocks both signals in the calling thread, which every later thread
@@ -34,4 +34,4 @@ class InterruptHandler {
     std::thread thread_;
 };
 
-}  // namespace runner
+}  // namespace process

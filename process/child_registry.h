@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace runner {
+namespace process {
 
 /// Identifies the test on whose behalf a child runs; 0 outside any test.
 using TestToken = std::uint64_t;
@@ -44,4 +44,4 @@ void cancel_test(TestToken token) noexcept;
 /// normally or by a signal; nothing the suite started survives it.
 void end_all_children() noexcept;
 
-}  // namespace runner
+}  // namespace process

@@ -1,4 +1,4 @@
-#include "runner/child_registry.h"
+#include "process/child_registry.h"
 
 #include <dirent.h>
 #include <sys/prctl.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace process {
 namespace {
 
 struct Registry {
@@ -120,4 +120,4 @@ void end_all_children() noexcept {
     r.children.clear();
 }
 
-}  // namespace runner
+}  // namespace process

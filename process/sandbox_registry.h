@@ -2,15 +2,15 @@
 
 #include <string>
 
-namespace runner {
+namespace process {
 
 /// Records a temporary directory that a test owns, so an interrupted run can remove it.
-void track_temp_dir(const std::string& path);
+void track_sandbox(const std::string& path);
 
 /// Forgets a directory whose owner has removed it (or is about to).
-void untrack_temp_dir(const std::string& path);
+void untrack_sandbox(const std::string& path);
 
 /// Removes every tracked directory with its contents, ignoring errors.
-void remove_tracked_temp_dirs() noexcept;
+void remove_tracked_sandboxes() noexcept;
 
-}  // namespace runner
+}  // namespace process
