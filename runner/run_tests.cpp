@@ -14,6 +14,7 @@
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
+#include "process/watchdog.h"
 #include "runner/console_reporter.h"
 #include "runner/fd_sink.h"
 #include "runner/help_text.h"
@@ -73,16 +74,28 @@ int list_tests(const Selection& selection) {
     return 0;
 }
 
+/// Says on standard error what the run could not remove; true when that was anything.
+bool report_left_sandboxes(const std::vector<std::string>& failures) {
+    for (const std::string& failure : failures) report_error("error: " + failure);
+    return !failures.empty();
+}
+
 int run_selected(const RunOptions& options, const Selection& selection, std::string suite_name) {
+    // The watchdog forks, so before any thread; and before the runner adopts orphans, so that
+    // it is no orphan of ours that the end of the run would kill.
+    process::start_watchdog();
+    process::adopt_orphans();
     FdSink out(STDOUT_FILENO);
     ConsoleReporter console(out, options.style, use_color(options.color));
     JunitReporter junit(options.junit_paths, std::move(suite_name));
     ReporterGroup reporters({&console, &junit});
     const auto start = std::chrono::steady_clock::now();
 
+    // The watchdog is not dismissed here: the tests' threads run on until the process ends and
+    // may still write into a sandbox, so it sweeps once more after the process has gone.
     process::InterruptHandler interrupts([&](int signal) {
         process::end_all_children();
-        process::remove_tracked_sandboxes();
+        report_left_sandboxes(process::remove_tracked_sandboxes());
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -97,9 +110,8 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
     const RunTotals totals = scheduler.run(selection.tests);
 
     process::end_all_children();
-    // A worker abandoned after a timeout cannot release its temporary home any more.
+    const std::vector<std::string> left = process::remove_tracked_sandboxes();
     const bool abandoned_workers = !scheduler.all_workers_finished();
-    if (abandoned_workers) process::remove_tracked_sandboxes();
     reporters.run_finished(RunSummary{totals, selection.filtered_out, seconds_since(start)});
 
     int status = totals.failed == 0 ? 0 : failed_status;
@@ -111,18 +123,20 @@ int run_selected(const RunOptions& options, const Selection& selection, std::str
         report_error("error: " + junit.error());
         status = failed_status;
     }
+    if (report_left_sandboxes(left)) status = failed_status;
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
-        // Returning would destroy what those workers may still touch; leave without it.
+        // Returning would destroy what those workers may still touch; leave without it, and
+        // without a goodbye, so that the watchdog sweeps after them.
         _exit(status);
     }
+    process::dismiss_watchdog();
     return status;
 }
 
 }  // namespace
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry) {
-    process::adopt_orphans();
     // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
     // before any thread starts, so every thread inherits it.
     sigset_t sigpipe;

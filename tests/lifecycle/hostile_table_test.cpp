@@ -40,9 +40,9 @@ class HostileTool : public testing::TestWithParam<Row> {};
 TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
     const lifecycle::RunFolder folder(lifecycle::kUnprivileged);
     const std::string outside_before = lifecycle::describe_tree(folder.outside());
-    fixture::EnvChanges env;
+    process::EnvChanges env;
     if (*GetParam().behaviour != '\0') env.emplace_back("VORL_HOSTILE", GetParam().behaviour);
-    fixture::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, true);
+    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, true);
     const lifecycle::Finished run = lifecycle::finish(suite);
 
     EXPECT_TRUE(GetParam().codes.count(run.code) != 0) << "exit code " << run.code << "\n"
@@ -56,9 +56,11 @@ TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
     EXPECT_EQ(lifecycle::describe_tree(folder.outside()), outside_before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Behaviours, HostileTool, testing::ValuesIn(kRows), [](const auto& info) {
-    return *info.param.behaviour == '\0' ? std::string("reference")
-                                         : std::string(info.param.behaviour);
-});
+INSTANTIATE_TEST_SUITE_P(Behaviours, HostileTool, testing::ValuesIn(kRows),
+                         [](const auto& param_info) {
+                             return *param_info.param.behaviour == '\0'
+                                        ? std::string("reference")
+                                        : std::string(param_info.param.behaviour);
+                         });
 
 }  // namespace

@@ -42,11 +42,11 @@ class Signalled : public testing::TestWithParam<Row> {};
 TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     const Row& row = GetParam();
     const lifecycle::RunFolder folder;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
     if (*row.behaviour != '\0') env.emplace_back("VORL_HOSTILE", row.behaviour);
     std::vector<std::string> args;
     if (*row.filter != '\0') args.emplace_back(row.filter);
-    fixture::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, false, args);
+    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, false, args);
 
     // Waiting for the first sandbox is not a timing check: it only finds the moment.
     ASSERT_TRUE(lifecycle::holds_within(60000ms, [&] {
@@ -73,6 +73,6 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Signalled, testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

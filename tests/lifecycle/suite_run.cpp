@@ -52,10 +52,10 @@ RunFolder::~RunFolder() {
     fs::remove_all(root_, ignored);
 }
 
-fixture::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
-                                const fixture::EnvChanges& extra, bool unprivileged,
+process::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
+                                const process::EnvChanges& extra, bool unprivileged,
                                 const std::vector<std::string>& args) {
-    fixture::EnvChanges env{{"TMPDIR", folder.tmp().string()},
+    process::EnvChanges env{{"TMPDIR", folder.tmp().string()},
                             {"TEST_TMPDIR", folder.tmp().string()},
                             {"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
                             {"VORL_HOSTILE", std::nullopt}};
@@ -64,14 +64,14 @@ fixture::Subprocess start_suite(const std::string& suite, const RunFolder& folde
         env.emplace_back(name, std::nullopt);
     }
     env.insert(env.end(), extra.begin(), extra.end());
-    fixture::SpawnSpec plan{suite, args, env, false};
+    process::SpawnSpec plan{suite, args, env, false};
     if (unprivileged) {
         const std::string id = std::to_string(kUnprivileged);
         plan.program = "/usr/bin/setpriv";
         plan.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", suite};
         plan.args.insert(plan.args.end(), args.begin(), args.end());
     }
-    auto started = fixture::Subprocess::spawn(plan);
+    auto started = process::Subprocess::spawn(plan);
     if (!started.ok()) throw std::runtime_error(started.error().description);
     return std::move(started.value());
 }
@@ -133,7 +133,7 @@ bool holds_within(std::chrono::milliseconds limit, const std::function<bool()>& 
     return true;
 }
 
-Finished finish(fixture::Subprocess& suite) {
+Finished finish(process::Subprocess& suite) {
     Finished finished{-1, {}, {}};
     // Standard error on a thread of its own, so neither pipe can fill up and stall the suite.
     std::thread errors([&] {
@@ -145,9 +145,9 @@ Finished finish(fixture::Subprocess& suite) {
     if (out.ok()) finished.out = std::move(out.value());
     auto ended = suite.wait();
     if (ended.ok()) {
-        const fixture::ExitStatus status = ended.value();
+        const process::ExitStatus status = ended.value();
         finished.code =
-            status.kind == fixture::ExitStatus::Kind::exited ? status.value : 128 + status.value;
+            status.kind == process::ExitStatus::Kind::exited ? status.value : 128 + status.value;
     }
     return finished;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/subprocess.h"
+#include "process/subprocess.h"
 
 namespace lifecycle {
 
@@ -36,8 +36,8 @@ inline constexpr uid_t kUnprivileged = 65534;
 
 /// Starts the suite `suite` with `folder`'s tmp as TMPDIR and TEST_TMPDIR, `outside` as
 /// VORL_HOSTILE_OUTSIDE, plus `extra`; as the unprivileged user when `unprivileged` is set.
-fixture::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
-                                const fixture::EnvChanges& extra, bool unprivileged,
+process::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
+                                const process::EnvChanges& extra, bool unprivileged,
                                 const std::vector<std::string>& args = {});
 
 /// Every live process of a run: each one has the run's private TMPDIR in its environment.
@@ -60,6 +60,6 @@ struct Finished {
     std::string out;
     std::string err;
 };
-Finished finish(fixture::Subprocess& suite);
+Finished finish(process::Subprocess& suite);
 
 }  // namespace lifecycle
