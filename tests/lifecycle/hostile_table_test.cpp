@@ -34,6 +34,10 @@ const Row kRows[] = {
     {"outside_link", {0}},
 };
 
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.behaviour;
+}
+
 class HostileTool : public testing::TestWithParam<Row> {};
 
 // Runs the whole suite against one behaviour, then looks for anything the run left.

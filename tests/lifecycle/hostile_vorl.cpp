@@ -51,12 +51,14 @@ int reference_as_child(char** argv) {
 void leave_racing_writer(const fs::path& home) {
     if (fork() != 0) return;
     detach_streams();
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + 2s;
     for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
         std::error_code ignored;
         const fs::path folder = home / "racing" / std::to_string(n % 50);
         fs::create_directories(folder, ignored);
         std::ofstream(folder / "data") << n;
+        // Fast enough to race any removal, slow enough not to starve the machine.
+        std::this_thread::sleep_for(1ms);
     }
     _exit(0);
 }

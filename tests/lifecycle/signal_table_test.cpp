@@ -17,7 +17,7 @@ struct Row {
     const char* name;
     int signal;
     std::chrono::milliseconds delay;  ///< after the run's first sandbox appears
-    bool twice;                       ///< a second signal right after the first
+    bool twice;                       ///< more signals right after the first
     const char* behaviour;            ///< VORL_HOSTILE, or empty for the reference behaviour
     const char* filter;               ///< test filter, or empty for the whole suite
 };
@@ -34,6 +34,10 @@ const Row kRows[] = {
      "native_list_empty"},
     {"sigkill_with_daemon_in_group", SIGKILL, 1000ms, false, "daemon_same_group", ""},
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Signalled : public testing::TestWithParam<Row> {};
 
@@ -56,9 +60,12 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     const pid_t target = row.signal == SIGKILL ? -suite.pid() : suite.pid();
     ASSERT_EQ(::kill(target, row.signal), 0);
     if (row.twice) {
-        // Apart enough that the two do not merge into one pending signal.
-        std::this_thread::sleep_for(10ms);
-        ASSERT_EQ(::kill(target, row.signal), 0);
+        // A few more, 1 ms apart: apart enough not to merge into one pending signal, and soon
+        // enough that one of them lands while the first is being handled.
+        for (int more = 0; more < 3; ++more) {
+            std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(::kill(target, row.signal), 0);
+        }
     }
     const lifecycle::Finished run = lifecycle::finish(suite);
 

@@ -104,9 +104,12 @@ TEST(RunnerInterrupt, SecondSigintStillLeavesNothing) {
     const demo::StateDir state;
     HeldRun held = start_holding(state);
     ASSERT_EQ(::kill(held.suite.pid(), SIGINT), 0);
-    // Apart enough that the two do not merge into one pending signal.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(::kill(held.suite.pid(), SIGINT), 0);
+    // A few more, 1 ms apart: apart enough not to merge into one pending signal, and soon enough
+    // that one of them lands while the first is being handled.
+    for (int more = 0; more < 3; ++more) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(::kill(held.suite.pid(), SIGINT), 0);
+    }
     static_cast<void>(held.suite.stdout_pipe().read_all());
     auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
