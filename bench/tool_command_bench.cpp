@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kTrue = "/bin/true";
 
-/// A full run: three pipes, the child's own process group, the registry, reader threads.
+/// A full run: three pipes, the child's own process group, the registry, one poll loop.
 void BM_ToolCommandRun(benchmark::State& state) {
     for (auto _ : state) {
         fixture::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();

@@ -180,7 +180,10 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
         spawn_poll_child(home.path(), {"poll", "parent", "--setup"}, "failed to spawn poll parent");
     FileDescriptor poller_stdout = take_stdout(poller);
     auto capture = std::make_shared<StdoutCapture>();
-    StdoutReader reader = start_stdout_reader(std::move(poller_stdout), capture);
+    // The poller's standard error is drained by the reader, so that a chatty poller cannot
+    // block on a full pipe.
+    StdoutReader reader =
+        start_stdout_reader(std::move(poller_stdout), capture, take_stderr(poller));
     pause_for(POLL_SETTLE_DELAY);
 
     ToolOutput deferred = expect_run(
@@ -225,7 +228,7 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
                   snapshot(capture)));
     }
 
-    reader.join();
+    reader.join_after_exit("poll");
     const std::string captured = snapshot(capture);
     check_contains(captured, "REAL_MESSAGE",
                    "poll must deliver REAL_MESSAGE on normal send; got: {}");

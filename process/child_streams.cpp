@@ -1,0 +1,130 @@
+#include "process/child_streams.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "process/stream_limits.h"
+
+namespace process {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// How often a child whose pipes are quiet is probed for its end. Only a child that leaves
+/// its output open past its exit (or runs long) is ever probed: an ending child closes its
+/// pipes and wakes the loop at once.
+constexpr std::chrono::milliseconds kExitProbe{100};
+
+int timeout_ms(Clock::time_point now, Clock::time_point wake) {
+    if (wake <= now) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
+}
+
+/// One output pipe being read into its kept stream.
+struct Reading {
+    FileDescriptor* fd;
+    KeptStream* kept;
+};
+
+/// Reads what is there; closes the pipe at its end or at a read error.
+void read_once(Reading& reading, char* buffer, std::size_t size) {
+    const ssize_t got = ::read(reading.fd->get(), buffer, size);
+    if (got > 0) {
+        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        if (!reading.kept->over_cap && !append_within_cap(reading.kept->bytes, chunk)) {
+            reading.kept->over_cap = true;
+        }
+        return;
+    }
+    // EINTR: nothing was read, the next poll retries; EAGAIN cannot happen on a blocking pipe
+    // but costs nothing to allow.
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got < 0) reading.kept->bytes.clear();
+    reading.fd->close();
+}
+
+}  // namespace
+
+Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
+                                    std::optional<Clock::time_point> deadline) {
+    ServedStreams served;
+    FileDescriptor& in = child.stdin_pipe();
+    if (input.empty()) in.close();
+    if (in.is_open()) {
+        Result<Done> nonblocking = in.set_nonblocking();
+        if (!nonblocking.ok()) return nonblocking.error();
+    }
+    Reading readings[2] = {{&child.stdout_pipe(), &served.out},
+                           {&child.stderr_pipe(), &served.err}};
+    bool exited = false;
+    Clock::time_point grace_end{};
+    Clock::time_point next_probe = Clock::now() + kExitProbe;
+    char buffer[65536];
+
+    for (;;) {
+        const bool reading_open = readings[0].fd->is_open() || readings[1].fd->is_open();
+        // Once the child has gone, input nobody reads any more is dropped.
+        if (exited && in.is_open()) in.close();
+        if (!reading_open && !in.is_open()) return served;
+
+        Clock::time_point now = Clock::now();
+        const bool deadline_passed = deadline && now >= *deadline;
+        if (!exited && (now >= next_probe || deadline_passed)) {
+            Result<bool> ended = child.has_ended();
+            if (!ended.ok()) return ended.error();
+            if (ended.value()) {
+                exited = true;
+                grace_end = now + PIPE_CLOSE_GRACE;
+                continue;
+            }
+            next_probe = now + kExitProbe;
+        }
+        if (exited && now >= grace_end) {
+            served.end = StreamsEnd::held_after_exit;
+            break;
+        }
+        if (!exited && deadline_passed) {
+            served.end = StreamsEnd::deadline;
+            break;
+        }
+
+        pollfd watched[3];
+        nfds_t count = 0;
+        if (in.is_open()) watched[count++] = {in.get(), POLLOUT, 0};
+        for (const Reading& reading : readings) {
+            if (reading.fd->is_open()) watched[count++] = {reading.fd->get(), POLLIN, 0};
+        }
+        Clock::time_point wake = exited ? grace_end : next_probe;
+        if (!exited && deadline) wake = std::min(wake, *deadline);
+        const int ready = ::poll(watched, count, timeout_ms(now, wake));
+        if (ready < 0 && errno != EINTR) return os_error("poll the pipes of the child", errno);
+        if (ready <= 0) continue;  // EINTR or a timeout: the checks above run again
+
+        for (nfds_t i = 0; i < count; ++i) {
+            if (watched[i].revents == 0) continue;
+            if (watched[i].fd == in.get()) {
+                Result<std::size_t> put = in.write_some(input);
+                if (!put.ok()) {
+                    in.close();  // the child stopped reading: the rest of its input is dropped
+                } else {
+                    input.remove_prefix(put.value());
+                    if (input.empty()) in.close();
+                }
+                continue;
+            }
+            for (Reading& reading : readings) {
+                if (reading.fd->is_open() && reading.fd->get() == watched[i].fd) {
+                    read_once(reading, buffer, sizeof buffer);
+                }
+            }
+        }
+    }
+    served.out.held_open = readings[0].fd->is_open();
+    served.err.held_open = readings[1].fd->is_open();
+    return served;
+}
+
+}  // namespace process
