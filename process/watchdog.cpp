@@ -12,6 +12,7 @@
 #include "process/watchdog.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -36,9 +37,12 @@ constexpr char kSandbox = 'S';
 constexpr char kSandboxLeft = 's';
 constexpr char kGoodbye = 'Q';
 
+constexpr int kGoodbyeWaitMs = 2000;
+
 struct Channel {
     std::mutex lock;  // one record per write, whole, whatever its length
     int fd = -1;
+    int gone = -1;  // reads end of file once the watchdog has ended
 };
 
 Channel& channel() {
@@ -123,23 +127,25 @@ void clean_up(const Watched& watched) {
     ::_exit(0);
 }
 
-/// Runs in the forked child: detaches from everything of the suite's but the pipe.
-[[noreturn]] void become_watchdog(int input) {
+/// Runs in the forked child: detaches from everything of the suite's but the two pipes.
+[[noreturn]] void become_watchdog(int input, int alive) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);  // the grandchild is no child of the suite
     ::prctl(PR_SET_NAME, "vorl-watchdog", 0, 0, 0);
     if (::chdir("/") != 0) {
         // Only to keep no folder busy; the watchdog works with absolute paths anyway.
     }
-    // Holding the suite's standard streams would keep a reader of them waiting for the end of a
-    // process it has never heard of.
+    // Only the two pipe ends stay open, as 3 and 4 (copied out of the way first, as either may
+    // be 0 to 4 now). The suite's standard streams go: holding them would keep a reader of them
+    // waiting for the end of a process it has never heard of.
+    const int input_copy = ::fcntl(input, F_DUPFD_CLOEXEC, 5);
+    const int alive_copy = ::fcntl(alive, F_DUPFD_CLOEXEC, 5);
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    if (input != 3) {
-        ::dup2(input, 3);
-        input = 3;
-    }
-    ::close_range(4, ~0U, 0);
+    ::dup2(input_copy, 3);
+    ::dup2(alive_copy, 4);
+    ::close_range(5, ~0U, 0);
+    input = 3;
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -150,24 +156,32 @@ void clean_up(const Watched& watched) {
 
 bool start_watchdog() noexcept {
     int ends[2];
+    int alive[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) {
+    if (::pipe2(alive, O_CLOEXEC) != 0) {
         ::close(ends[0]);
         ::close(ends[1]);
         return false;
     }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        for (int fd : {ends[0], ends[1], alive[0], alive[1]}) ::close(fd);
+        return false;
+    }
     if (child == 0) {
         ::close(ends[1]);
-        become_watchdog(ends[0]);
+        ::close(alive[0]);
+        become_watchdog(ends[0], alive[1]);
     }
     ::close(ends[0]);
+    ::close(alive[1]);
     // The first child only forks the watchdog and ends at once.
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     Channel& c = channel();
     std::lock_guard guard(c.lock);
     c.fd = ends[1];
+    c.gone = alive[0];
     return true;
 }
 
@@ -193,6 +207,15 @@ void dismiss_watchdog() noexcept {
     std::lock_guard guard(c.lock);
     if (c.fd >= 0) ::close(c.fd);
     c.fd = -1;
+    if (c.gone < 0) return;
+    // Waits for the watchdog's end, so that a run that has ended leaves no process of its own;
+    // bounded, since a watchdog that hangs must not hang the run.
+    pollfd end{c.gone, POLLIN, 0};
+    char ignored;
+    while (::poll(&end, 1, kGoodbyeWaitMs) > 0 && ::read(c.gone, &ignored, 1) > 0) {
+    }
+    ::close(c.gone);
+    c.gone = -1;
 }
 
 }  // namespace process
