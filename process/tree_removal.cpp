@@ -75,10 +75,12 @@ int remove_entry(int parent, const char* name) {
             }
             return errno;
         }
-        error = empty_folder(fd);
+        // What stopped the emptying says more than the "not empty" that follows from it.
+        const int emptying = empty_folder(fd);
         if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
-        // A folder refilled meanwhile (ENOTEMPTY) is emptied again.
         error = errno;
+        if (emptying != 0) error = emptying;
+        // Only a folder refilled meanwhile is worth emptying again.
         if (error != ENOTEMPTY && error != EEXIST) return error;
     }
     return error;
