@@ -1,6 +1,7 @@
 // Why a watchdog process and not PR_SET_PDEATHSIG plus a sweep at the next start:
-// - PDEATHSIG reaches only the direct children, and only while they have not changed their
-//   credentials; a tool's daemon in a session of its own, or a grandchild, never gets it.
+// - PDEATHSIG fires when the spawning thread ends, not the process, and tools are started from
+//   worker threads; it reaches only direct children, and is cleared when they change their
+//   credentials: a tool's daemon in a session of its own, or a grandchild, never gets it.
 // - A sweep at the next start needs a next start: a CI job killed for its time limit is not run
 //   again on that machine, so its sandboxes would stay for good.
 // - The watchdog acts within milliseconds of the suite's death, knows exactly which sandboxes and
@@ -8,6 +9,10 @@
 // It lives in a session of its own (a kill of the suite's process group or a terminal's ^C does
 // not take it along) and it is forked twice, before the suite makes itself the reaper of its
 // orphans, so it is not a child of the suite and the end-of-run kill of every child spares it.
+// A group is forgotten as soon as its leader is reaped, since its id may then be reused; what
+// is left in it is still found by its HOME. The one window left: a suite killed between a reap
+// and the watchdog's reading of it, with the id reused meanwhile, which takes a pid wrap-around
+// within milliseconds.
 
 #include "process/watchdog.h"
 
