@@ -1,5 +1,5 @@
 // A vorl that does what the reference does, and one hostile thing to the machine besides:
-// VORL_HOSTILE names it (see the table in lifecycle_table_test.cpp); the suite passes the
+// VORL_HOSTILE names it (see the table in hostile_table_test.cpp); the suite passes the
 // variable through to the tool untouched, so one build of the suite meets every behaviour.
 // Without the variable it is the reference tool.
 
