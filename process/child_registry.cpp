@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "process/stopping.h"
+#include "process/watchdog.h"
+
 namespace process {
 namespace {
 
@@ -20,7 +23,6 @@ struct Registry {
     std::mutex lock;
     std::map<pid_t, TestToken> children;  // unreaped group leaders and their test
     std::set<TestToken> cancelled;
-    bool all_cancelled = false;
 };
 
 Registry& registry() {
@@ -62,7 +64,10 @@ void register_child(pid_t pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     r.children[pid] = current;
-    if (r.all_cancelled || (current != 0 && r.cancelled.count(current) != 0)) kill(-pid, SIGKILL);
+    watch_group(pid);
+    // Checked under the lock that end_all_children takes after entering the stopping state, so
+    // a child registered after that kill is killed here.
+    if (stopping() || (current != 0 && r.cancelled.count(current) != 0)) kill(-pid, SIGKILL);
 }
 
 ChildWait wait_child(pid_t pid, bool block) noexcept {
@@ -81,6 +86,8 @@ ChildWait wait_child(pid_t pid, bool block) noexcept {
     while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     r.children.erase(pid);
+    // Reaped, its id may be reused: the watchdog must not kill that group any more.
+    unwatch_group(pid);
     if (reaped < 0) return {ChildWait::State::error, 0, errno};
     return {ChildWait::State::ended, status, 0};
 }
@@ -102,8 +109,8 @@ void cancel_test(TestToken token) noexcept {
 
 void end_all_children() noexcept {
     Registry& r = registry();
+    enter_stopping();
     std::lock_guard guard(r.lock);
-    r.all_cancelled = true;
     for (const auto& [pid, owner] : r.children) kill(-pid, SIGKILL);
     // Registered leaders and adopted orphans alike are our unreaped children, so their pids
     // cannot have been reused: signalling them by pid is safe.
@@ -114,9 +121,10 @@ void end_all_children() noexcept {
         for (pid_t pid : pids) {
             while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
             }
-            r.children.erase(pid);
+            if (r.children.erase(pid) != 0) unwatch_group(pid);
         }
     }
+    for (const auto& [pid, owner] : r.children) unwatch_group(pid);
     r.children.clear();
 }
 

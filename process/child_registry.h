@@ -18,7 +18,8 @@ TestToken current_test() noexcept;
 void adopt_orphans() noexcept;
 
 /// Records a child that the calling thread has just started as the leader of its own process
-/// group. If the current test has already been cancelled, the group is killed at once.
+/// group, and tells the watchdog. If the current test has been cancelled or the run is stopping,
+/// the group is killed at once.
 void register_child(pid_t pid) noexcept;
 
 /// What waiting for a registered child found.
@@ -40,8 +41,9 @@ void kill_child(pid_t pid) noexcept;
 /// Cancels a test: kills every process group it started and any it starts from now on.
 void cancel_test(TestToken token) noexcept;
 
-/// Kills and reaps every registered child and every adopted orphan. Called when the run ends,
-/// normally or by a signal; nothing the suite started survives it.
+/// Enters the stopping state, then kills and reaps every registered child and every adopted
+/// orphan. Called when the run ends, normally or by a signal; nothing the suite started
+/// survives it, and whatever is started later is killed at once.
 void end_all_children() noexcept;
 
 }  // namespace process

@@ -1,44 +1,86 @@
 #include "process/sandbox_registry.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <set>
+
+#include "process/result.h"
+#include "process/stopping.h"
+#include "process/tree_removal.h"
+#include "process/watchdog.h"
 
 namespace process {
 namespace {
 
-struct TempDirs {
-    std::mutex lock;
+struct Sandboxes {
+    std::mutex lock;  // also held while a sandbox is made, so the sweep cannot miss it
     std::set<std::string> paths;
 };
 
-TempDirs& temp_dirs() {
-    static TempDirs dirs;
-    return dirs;
+Sandboxes& sandboxes() {
+    static Sandboxes s;
+    return s;
+}
+
+std::atomic<bool> keep_failed{false};
+
+void track_locked(Sandboxes& s, const std::string& path) {
+    if (s.paths.insert(path).second) watch_sandbox(path);
 }
 
 }  // namespace
 
+int create_tracked_sandbox(const std::string& path) noexcept {
+    Sandboxes& s = sandboxes();
+    std::lock_guard guard(s.lock);
+    if (stopping()) return ECANCELED;
+    if (::mkdir(path.c_str(), 0700) != 0) return errno;
+    try {
+        track_locked(s, path);
+    } catch (...) {
+        ::rmdir(path.c_str());
+        return ENOMEM;
+    }
+    return 0;
+}
+
 void track_sandbox(const std::string& path) {
-    TempDirs& dirs = temp_dirs();
-    std::lock_guard guard(dirs.lock);
-    dirs.paths.insert(path);
+    Sandboxes& s = sandboxes();
+    std::lock_guard guard(s.lock);
+    track_locked(s, path);
 }
 
 void untrack_sandbox(const std::string& path) {
-    TempDirs& dirs = temp_dirs();
-    std::lock_guard guard(dirs.lock);
-    dirs.paths.erase(path);
+    Sandboxes& s = sandboxes();
+    std::lock_guard guard(s.lock);
+    if (s.paths.erase(path) != 0) unwatch_sandbox(path);
 }
 
-void remove_tracked_sandboxes() noexcept {
-    TempDirs& dirs = temp_dirs();
-    std::lock_guard guard(dirs.lock);
-    for (const std::string& path : dirs.paths) {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+std::vector<std::string> remove_tracked_sandboxes() noexcept {
+    std::vector<std::string> failures;
+    Sandboxes& s = sandboxes();
+    std::lock_guard guard(s.lock);
+    for (const std::string& path : s.paths) {
+        if (const int error = remove_tree(path); error != 0) {
+            try {
+                failures.push_back(os_error("remove sandbox home " + path, error).description);
+            } catch (...) {
+                // Out of memory: the exit status still tells that something was left.
+            }
+        }
     }
-    dirs.paths.clear();
+    return failures;
+}
+
+void keep_failed_sandboxes(bool keep) noexcept {
+    keep_failed.store(keep);
+}
+
+bool keeping_failed_sandboxes() noexcept {
+    return keep_failed.load();
 }
 
 }  // namespace process

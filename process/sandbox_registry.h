@@ -1,16 +1,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace process {
 
-/// Records a temporary directory that a test owns, so an interrupted run can remove it.
+/// Makes the folder `path` (mode 0700, its parent must exist) and tracks it as a sandbox until
+/// the run ends; 0, or the errno of mkdir, or ECANCELED once the run is stopping. Making and
+/// tracking are one step against the end-of-run sweep: a sandbox is either swept or never made.
+int create_tracked_sandbox(const std::string& path) noexcept;
+
+/// Tracks a sandbox made elsewhere until the run ends, so the end-of-run sweep removes whatever
+/// is left of it, even what a process recreated after its test removed it.
 void track_sandbox(const std::string& path);
 
-/// Forgets a directory whose owner has removed it (or is about to).
+/// Stops tracking a sandbox that is kept on purpose: the sweep leaves it alone.
 void untrack_sandbox(const std::string& path);
 
-/// Removes every tracked directory with its contents, ignoring errors.
-void remove_tracked_sandboxes() noexcept;
+/// Removes every tracked sandbox that is still there (see remove_tree); a line "cannot remove
+/// sandbox home PATH: REASON" for each one that could not be removed. Call it after the run's
+/// processes are ended, so that none is still writing.
+std::vector<std::string> remove_tracked_sandboxes() noexcept;
+
+/// Whether the sandboxes of failed tests are kept for a look afterwards (default: no).
+void keep_failed_sandboxes(bool keep) noexcept;
+bool keeping_failed_sandboxes() noexcept;
 
 }  // namespace process

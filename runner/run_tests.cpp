@@ -16,6 +16,7 @@
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
+#include "process/watchdog.h"
 #include "runner/console_reporter.h"
 #include "runner/expected_failures.h"
 #include "runner/fd_sink.h"
@@ -131,6 +132,12 @@ int judge_empty_selection(NoTestsChoice choice) {
     return 0;
 }
 
+/// Says on standard error what the run could not remove; true when that was anything.
+bool report_left_sandboxes(const std::vector<std::string>& failures) {
+    for (const std::string& failure : failures) report_error("error: " + failure);
+    return !failures.empty();
+}
+
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
     FdSink out(STDOUT_FILENO);
@@ -139,13 +146,19 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + junit.error());
         return failed_status;
     }
+    // The watchdog forks, so before any thread; and before the runner adopts orphans, so that
+    // it is no orphan of ours that the end of the run would kill.
+    process::start_watchdog();
+    process::adopt_orphans();
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
     ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
 
+    // The watchdog is not dismissed here: the tests' threads run on until the process ends and
+    // may still write into a sandbox, so it sweeps once more after the process has gone.
     process::InterruptHandler interrupts([&](int signal) {
         process::end_all_children();
-        process::remove_tracked_sandboxes();
+        report_left_sandboxes(process::remove_tracked_sandboxes());
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -159,9 +172,8 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     }
 
     process::end_all_children();
-    // A worker abandoned after a timeout cannot release its temporary home any more.
+    const std::vector<std::string> left = process::remove_tracked_sandboxes();
     const bool abandoned_workers = !scheduler.all_workers_finished();
-    if (abandoned_workers) process::remove_tracked_sandboxes();
     const RunTally& tally = scheduler.tally();
     const RunSummary summary{tally.totals(), selection.filtered_out,
                              selection.tests.size() - tally.tests_seen(), seconds_since(start)};
@@ -176,6 +188,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + junit.error());
         status = failed_status;
     }
+    if (report_left_sandboxes(left)) status = failed_status;
     if (options.write_expected_failures_file) {
         const std::string error =
             write_name_list(*options.write_expected_failures_file, tally.failed_names());
@@ -187,9 +200,11 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
-        // Returning would destroy what those workers may still touch; leave without it.
+        // Returning would destroy what those workers may still touch; leave without it, and
+        // without a goodbye, so that the watchdog sweeps after them.
         _exit(status);
     }
+    process::dismiss_watchdog();
     return status;
 }
 
@@ -201,7 +216,6 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
               const RunnerExtension& extension) {
-    process::adopt_orphans();
     // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
     // before any thread starts, so every thread inherits it.
     sigset_t sigpipe;

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "suite/fixture/process_names.h"
@@ -39,32 +41,51 @@ struct InterruptCase {
     const char* name;
 };
 
-class RunnerInterrupt : public testing::TestWithParam<InterruptCase> {};
+/// True when the process has ended: gone, or a zombie that nobody has reaped (the reaper of an
+/// orphan may be slow, or missing in a container).
+bool has_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
+}
 
-// On SIGINT or SIGTERM the runner ends the tests' children, removes their tracked homes,
-// prints what it has and exits with 128 + signal.
-TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
-    const demo::StateDir state;
+/// A demo run whose one test holds a tracked home and a child, once it holds them.
+struct HeldRun {
+    fixture::Subprocess suite;
+    int child;
+    std::string home;
+};
+
+HeldRun start_holding(const demo::StateDir& state) {
     auto started = fixture::Subprocess::spawn(fixture::SpawnSpec{
         std::string(fixture::VORL_EXE), {"hold_home_and_child"}, demo::demo_env(state), false});
-    ASSERT_TRUE(started.ok()) << started.error().description;
-    fixture::Subprocess& suite = started.value();
-
+    if (!started.ok()) throw std::runtime_error(started.error().description);
     // Waits (boundedly) until the test holds its home and child; this is not a timing check.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string info;
     while ((info = state.read("hold.info")).empty() && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_FALSE(info.empty()) << "the demo never started its test";
+    if (info.empty()) throw std::runtime_error("the demo never started its test");
     const std::size_t newline = info.find('\n');
-    const int child = std::stoi(info.substr(0, newline));
-    const std::string home = info.substr(newline + 1, info.find('\n', newline + 1) - newline - 1);
-    ASSERT_TRUE(std::filesystem::exists(home)) << home;
+    return HeldRun{std::move(started.value()), std::stoi(info.substr(0, newline)),
+                   info.substr(newline + 1, info.find('\n', newline + 1) - newline - 1)};
+}
 
-    ASSERT_EQ(::kill(suite.pid(), GetParam().signal), 0);
-    auto out = suite.stdout_pipe().read_all();
-    auto ended = suite.wait();
+class RunnerInterrupt : public testing::TestWithParam<InterruptCase> {};
+
+// On SIGINT or SIGTERM the runner ends the tests' children, removes their tracked homes,
+// prints what it has and exits with 128 + signal.
+TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
+    const demo::StateDir state;
+    HeldRun held = start_holding(state);
+    ASSERT_TRUE(std::filesystem::exists(held.home)) << held.home;
+
+    ASSERT_EQ(::kill(held.suite.pid(), GetParam().signal), 0);
+    auto out = held.suite.stdout_pipe().read_all();
+    auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
     const fixture::ExitStatus expected{fixture::ExitStatus::Kind::exited, 128 + GetParam().signal};
     EXPECT_EQ(ended.value().to_string(), expected.to_string());
@@ -73,8 +94,34 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
               std::string("\nrunning 1 test\n\ntest run interrupted by ") + GetParam().name +
                   " after T.TTs: 0 passed; 0 failed; 0 ignored; 1 not "
                   "finished\n");
-    EXPECT_FALSE(std::filesystem::exists(home)) << home;
-    EXPECT_TRUE(demo::process_gone(child)) << child;
+    EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
+    EXPECT_TRUE(demo::process_gone(held.child)) << held.child;
+}
+
+// A second SIGINT cuts the runner's own clean-up short: the watchdog still ends the child and
+// removes the home, within 3 s.
+TEST(RunnerInterrupt, SecondSigintStillLeavesNothing) {
+    const demo::StateDir state;
+    HeldRun held = start_holding(state);
+    ASSERT_EQ(::kill(held.suite.pid(), SIGINT), 0);
+    // A few more, 1 ms apart: apart enough not to merge into one pending signal, and soon enough
+    // that one of them lands while the first is being handled.
+    for (int more = 0; more < 3; ++more) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(::kill(held.suite.pid(), SIGINT), 0);
+    }
+    static_cast<void>(held.suite.stdout_pipe().read_all());
+    auto ended = held.suite.wait();
+    ASSERT_TRUE(ended.ok());
+    EXPECT_EQ(ended.value().to_string(),
+              (fixture::ExitStatus{fixture::ExitStatus::Kind::exited, 130}).to_string());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while ((std::filesystem::exists(held.home) || !has_ended(held.child)) &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
+    EXPECT_TRUE(has_ended(held.child)) << held.child;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerInterrupt,

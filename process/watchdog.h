@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace process {
+
+/// Starts the guard that cleans up after a run that ends without running its own clean-up
+/// (SIGKILL, a second interrupt): a small process in a session of its own, so that a kill of
+/// the suite's process group does not reach it. It learns every process group and sandbox of
+/// the run over a pipe; when the pipe closes without a goodbye, it kills those groups and every
+/// process whose HOME is one of those sandboxes, then removes the sandboxes. Call it once, at
+/// the start of a run and before any thread exists (it forks). Returns false when it could not
+/// be started; the run then goes on without the guard.
+bool start_watchdog() noexcept;
+
+/// Tells the watchdog about a process group, or that it is gone (its leader reaped, so its id
+/// may be reused and must not be killed any more). No-ops when no watchdog runs.
+void watch_group(pid_t group) noexcept;
+void unwatch_group(pid_t group) noexcept;
+
+/// Tells the watchdog about a sandbox to remove, or that it must be left alone from now on.
+void watch_sandbox(const std::string& path) noexcept;
+void unwatch_sandbox(const std::string& path) noexcept;
+
+/// The clean goodbye: the run has done its own clean-up, and the watchdog ends doing nothing.
+void dismiss_watchdog() noexcept;
+
+}  // namespace process

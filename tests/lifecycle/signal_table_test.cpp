@@ -1,0 +1,85 @@
+// A run ended by a signal at an awkward moment leaves nothing: no sandbox and no process of
+// the run, shortly after the run itself has gone, however it went.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/lifecycle/suite_run.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Row {
+    const char* name;
+    int signal;
+    std::chrono::milliseconds delay;  ///< after the run's first sandbox appears
+    bool twice;                       ///< more signals right after the first
+    const char* behaviour;            ///< VORL_HOSTILE, or empty for the reference behaviour
+    const char* filter;               ///< test filter, or empty for the whole suite
+};
+
+const Row kRows[] = {
+    {"sigint_at_first_sandbox", SIGINT, 0ms, false, "", ""},
+    {"sigint_early", SIGINT, 300ms, false, "", ""},
+    {"sigterm_at_first_sandbox", SIGTERM, 0ms, false, "", ""},
+    {"sigterm_early", SIGTERM, 300ms, false, "", ""},
+    {"second_sigint", SIGINT, 200ms, true, "", ""},
+    {"sigkill_early", SIGKILL, 300ms, false, "", ""},
+    {"sigkill_with_pollers", SIGKILL, 1000ms, false, "", "poll"},
+    {"sigkill_with_daemon_in_own_session", SIGKILL, 500ms, false, "daemon_own_session",
+     "native_list_empty"},
+    {"sigkill_with_daemon_in_group", SIGKILL, 1000ms, false, "daemon_same_group", ""},
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Signalled : public testing::TestWithParam<Row> {};
+
+// The signal reaches the suite the way it would in practice: SIGINT and SIGTERM to the suite's
+// process, SIGKILL to its whole process group (a CI job's time limit).
+TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
+    const Row& row = GetParam();
+    const lifecycle::RunFolder folder;
+    process::EnvChanges env;
+    if (*row.behaviour != '\0') env.emplace_back("VORL_HOSTILE", row.behaviour);
+    std::vector<std::string> args;
+    if (*row.filter != '\0') args.emplace_back(row.filter);
+    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, false, args);
+
+    // Waiting for the first sandbox is not a timing check: it only finds the moment.
+    ASSERT_TRUE(lifecycle::holds_within(60000ms, [&] {
+        return !lifecycle::entries_in(folder.tmp()).empty();
+    })) << "the suite never made a sandbox";
+    std::this_thread::sleep_for(row.delay);
+    const pid_t target = row.signal == SIGKILL ? -suite.pid() : suite.pid();
+    ASSERT_EQ(::kill(target, row.signal), 0);
+    if (row.twice) {
+        // A few more, 1 ms apart: apart enough not to merge into one pending signal, and soon
+        // enough that one of them lands while the first is being handled.
+        for (int more = 0; more < 3; ++more) {
+            std::this_thread::sleep_for(1ms);
+            ASSERT_EQ(::kill(target, row.signal), 0);
+        }
+    }
+    const lifecycle::Finished run = lifecycle::finish(suite);
+
+    EXPECT_EQ(run.code, 128 + row.signal) << run.out << run.err;
+    EXPECT_TRUE(lifecycle::holds_within(3000ms,
+                                        [&] {
+                                            return lifecycle::processes_of_run(folder).empty() &&
+                                                   lifecycle::entries_in(folder.tmp()).empty();
+                                        }))
+        << testing::PrintToString(lifecycle::processes_of_run(folder)) << ' '
+        << testing::PrintToString(lifecycle::entries_in(folder.tmp()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Signalled, testing::ValuesIn(kRows),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
