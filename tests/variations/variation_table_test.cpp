@@ -24,6 +24,7 @@ enum class Placement {
     backslash_folder,  ///< a link in a folder whose name holds backslashes
     shell_folder,      ///< a link in a folder whose name holds shell and non-ASCII characters
     shell_script,      ///< a "#!/bin/sh" script that execs the variant tool
+    relative,          ///< the variant tool, given relative to the current folder
 };
 
 /// One tolerated variation: a variant of the tool and where it is put.
@@ -41,6 +42,7 @@ std::vector<Row> rows() {
     table.push_back({"tool_path_with_backslash", "plain", Placement::backslash_folder});
     table.push_back({"tool_path_with_shell_characters", "plain", Placement::shell_folder});
     table.push_back({"tool_is_shell_script", "plain", Placement::shell_script});
+    table.push_back({"tool_given_relative", "plain", Placement::relative});
     return table;
 }
 
@@ -74,6 +76,8 @@ std::string place_tool(Placement placement, const fs::path& folder) {
                                         fs::perms::others_exec);
             return script.string();
         }
+        case Placement::relative:
+            return fs::relative(VARIANT_VORL).string();
     }
     return VARIANT_VORL;
 }
