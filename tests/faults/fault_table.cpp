@@ -187,10 +187,10 @@ const Fault kFaults[] = {
     // the suite's 10 s bound on a poller.
     {"wake_after_6s", "the poller wakes 6 s after the normal send",
      stand_in<PollQuirks{.wake_delay_ms = 6000}>},
-    // Registers 2.5 s after the delivery that relies on it.
-    {"poll_registers_after_3s", "poll --setup registers its perch only after 3 s",
+    // Registers 5.5 s after the delivery that relies on it; the suite ends the waiting poller.
+    {"poll_registers_after_6s", "poll --setup registers its perch only after 6 s",
      [](const Args& a) -> Code {
-         if (starts_with(a, {"poll"})) std::this_thread::sleep_for(std::chrono::seconds(3));
+         if (starts_with(a, {"poll"})) std::this_thread::sleep_for(std::chrono::seconds(6));
          return std::nullopt;
      }},
     // Identity resolution.

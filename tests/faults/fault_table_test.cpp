@@ -175,7 +175,7 @@ const std::vector<Row> kRows = {
      {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
-    {"poll_registers_after_3s",
+    {"poll_registers_after_6s",
      {"native_poll_and_deliver"},
      {{"native_poll_and_deliver", "deliver should confirm SENT:p2ptest, got: NO_PERCH:p2ptest\n"}}},
     // Identity resolution.
