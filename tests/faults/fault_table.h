@@ -1,23 +1,20 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
+
+#include "tests/faults/tool_act.h"
 
 namespace faults {
 
-using Args = std::vector<std::string>;
-
-/// One deliberate break of the tool's contract. `act` handles the invocations the fault
-/// changes and returns the exit code; nullopt hands the invocation to the reference tool.
+/// One deliberate break of the tool's contract.
 struct Fault {
     std::string_view name;
     std::string_view breaks;  ///< what the fault does, for a reader of the table
-    std::optional<int> (*act)(const Args& args);
+    Act act;
 };
 
-/// The fault of this name, or nullptr.
-const Fault* find_fault(std::string_view name);
+/// Every fault the faulty tool knows.
+std::span<const Fault> all_faults();
 
 }  // namespace faults

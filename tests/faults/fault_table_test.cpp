@@ -1,23 +1,19 @@
 // The suite run against tools that break one rule each: the test meant to catch a fault fails
 // with its exact message, every other selected test passes, and nothing is left behind.
 
-#include <dirent.h>
+#include "tests/faults/fault_table.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "suite/fixture/checks.h"
-#include "suite/fixture/tool_command.h"
-#include "tests/faults/suite_report.h"
+#include "tests/faults/suite_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 /// A failure the row expects: the test and its whole failure message.
 struct Expected {
@@ -175,10 +171,13 @@ const std::vector<Row> kRows = {
      {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "poll should exit successfully; got: ExitStatus(ExitStatus(1))"}}},
-    {"wake_after_2500ms",
+    {"wake_after_6s",
      {"deferred_send_does_not_wake_idle_poll"},
      {{"deferred_send_does_not_wake_idle_poll",
        "normal send did not wake poll within 2 s; captured stdout: "}}},
+    {"poll_registers_after_6s",
+     {"native_poll_and_deliver"},
+     {{"native_poll_and_deliver", "deliver should confirm SENT:p2ptest, got: NO_PERCH:p2ptest\n"}}},
     // Identity resolution.
     {"identity_accepts_missing_sender",
      {"native_deliver_without_from_arg_resolution_error",
@@ -242,55 +241,11 @@ const std::vector<Row> kRows = {
      {}},
 };
 
-/// Processes whose environment holds `marker` (tool processes a run left behind).
-std::vector<std::string> processes_with(const std::string& marker) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        const std::string env((std::istreambuf_iterator<char>(environ)),
-                              std::istreambuf_iterator<char>());
-        if (env.find(marker) != std::string::npos) found.push_back(pid);
-    }
-    return found;
-}
-
-/// A fresh, empty temporary folder for one run, removed afterwards.
-class RunFolder {
-  public:
-    RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vorl-fault-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~RunFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    bool empty() const { return fs::is_empty(path_); }
-
-  private:
-    fs::path path_;
-};
-
-/// Runs `suite` with the fault and the tests selected; checks the leftovers; returns the output.
-fixture::ToolOutput run_suite(const std::string& suite, const std::string& fault,
-                              const std::vector<std::string>& tests) {
-    static std::atomic<int> runs{0};
-    const std::string marker =
-        "VORL_FAULT_RUN=" + std::to_string(getpid()) + "-" + std::to_string(runs++);
-    RunFolder temp;
-    fixture::ToolCommand command(suite);
-    command.add_arg("--exact");
-    for (const std::string& test : tests) command.add_arg(test);
-    command.set_env("VORL_FAULT", fault);
-    command.set_env("VORL_FAULT_RUN", marker.substr(marker.find('=') + 1));
-    command.set_env("TMPDIR", temp.path().string());
-    command.remove_env("TEST_TMPDIR");
-    command.remove_env("VORL_TEST_THREADS");
-    auto result = std::move(command).run();
-    EXPECT_TRUE(result.ok()) << result.error().description;
-    EXPECT_TRUE(temp.empty()) << "a sandbox was left in " << temp.path();
-    EXPECT_EQ(processes_with(marker), std::vector<std::string>{}) << "tool processes left";
-    return result.ok() ? std::move(result).value() : fixture::ToolOutput{};
+/// Runs the suite against the faulty tool with `fault` and the tests selected.
+faults::SuiteOutcome run_with_fault(const std::string& tool, const std::string& fault,
+                                    const std::vector<std::string>& tests) {
+    faults::RunFolder folder;
+    return faults::run_suite({tool, tests, {{"VORL_FAULT", fault}}}, folder);
 }
 
 // Names the row in gtest's messages instead of dumping its bytes.
@@ -302,46 +257,60 @@ class FaultTable : public testing::TestWithParam<Row> {};
 
 TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
     const Row& row = GetParam();
-    const fixture::ToolOutput out = run_suite(FAULTY_SUITE, row.fault, row.tests);
-    faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
-
+    const faults::SuiteOutcome out = run_with_fault(FAULTY_VORL, row.fault, row.tests);
     std::map<std::string, std::string> expected;
     for (const Expected& failure : row.failures) expected[failure.test] = failure.message;
     for (const std::string& test : row.tests) {
         SCOPED_TRACE(test);
+        const faults::TestVerdict& verdict = out.report.tests.at(test);
         if (expected.count(test) != 0) {
-            EXPECT_EQ(report.outcomes[test], "FAILED");
-            EXPECT_EQ(report.messages[test], expected[test]);
+            EXPECT_TRUE(verdict.failed);
+            EXPECT_EQ(verdict.message, expected[test]);
         } else {
-            EXPECT_EQ(report.outcomes[test], "ok") << report.messages[test];
+            EXPECT_FALSE(verdict.failed) << verdict.message;
         }
     }
-    EXPECT_EQ(report.outcomes.size(), row.tests.size()) << out.stdout_bytes;
-    EXPECT_EQ(out.exit_code(), row.failures.empty() ? 0 : 101) << out.stdout_bytes;
+    EXPECT_EQ(out.report.tests.size(), row.tests.size()) << out.console;
+    EXPECT_EQ(out.exit_code, row.failures.empty() ? 0 : 101) << out.console;
+    faults::expect_console_agrees(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& row) { return row.param.fault; });
 
+// Every fault of the tool is a row of the table, and every row a fault of the tool: a fault
+// added without its expectation cannot pass unnoticed.
+TEST(FaultTableCoverage, EveryFaultHasExactlyOneRow) {
+    std::multiset<std::string> rows;
+    for (const Row& row : kRows) rows.insert(row.fault);
+    std::set<std::string> tool_faults;
+    for (const faults::Fault& fault : faults::all_faults()) {
+        tool_faults.insert(std::string(fault.name));
+        EXPECT_EQ(rows.count(std::string(fault.name)), 1u) << fault.name;
+    }
+    for (const std::string& row : rows) EXPECT_EQ(tool_faults.count(row), 1u) << row;
+}
+
 // Against a tool that does not exist every test fails with its own run-failure message, and
 // the suite itself completes its report.
 TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
-    const fixture::ToolOutput out = run_suite(MISSING_SUITE, "", {});
-    faults::SuiteReport report = faults::parse_suite_report(out.stdout_bytes);
-    EXPECT_EQ(out.exit_code(), 101);
-    EXPECT_EQ(report.outcomes.size(), 22u) << out.stdout_bytes;
-    for (const auto& [test, outcome] : report.outcomes) EXPECT_EQ(outcome, "FAILED") << test;
+    const faults::SuiteOutcome out = run_with_fault(MISSING_TOOL, "", {});
+    EXPECT_EQ(out.exit_code, 101);
+    EXPECT_EQ(out.report.tests.size(), 22u) << out.console;
+    EXPECT_EQ(out.report.failures, 22) << out.console;
     const std::string missing =
         ": cannot start " MISSING_TOOL ": No such file or directory (os error 2)";
-    EXPECT_EQ(report.messages["native_list_empty"], "failed to run vorl list" + missing);
-    EXPECT_EQ(report.messages["native_reply"], std::string(fixture::kRequireOkSentence) + missing);
-    EXPECT_EQ(report.messages["native_poll_and_deliver"], "failed to spawn poll" + missing);
-    EXPECT_EQ(
-        report.summary.rfind("test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; "
-                             "0 filtered out; finished in ",
-                             0),
-        0u)
-        << report.summary;
+    EXPECT_EQ(out.report.tests.at("native_list_empty").message,
+              "failed to run vorl list" + missing);
+    EXPECT_EQ(out.report.tests.at("native_reply").message,
+              std::string(fixture::kRequireOkSentence) + missing);
+    EXPECT_EQ(out.report.tests.at("native_poll_and_deliver").message,
+              "failed to spawn poll" + missing);
+    EXPECT_NE(out.console.find("test result: FAILED. 0 passed; 22 failed; 0 ignored; 0 measured; "
+                               "0 filtered out; finished in "),
+              std::string::npos)
+        << out.console;
+    faults::expect_console_agrees(out);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/faults/fault_table.h"
+#include "tests/faults/tool_act.h"
 
 namespace faults {
 

@@ -30,6 +30,22 @@ std::string read_all(int fd) {
     }
 }
 
+// In a child after fork: becomes the reference tool with `args`.
+[[noreturn]] void exec_reference(const Args& args) {
+    std::vector<char*> argv{const_cast<char*>(REFERENCE_VORL)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(REFERENCE_VORL, argv.data());
+    _exit(71);
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 70;
+}
+
 }  // namespace
 
 int say(std::string_view out, std::string_view err, int code) {
@@ -45,7 +61,7 @@ std::string read_stdin() {
 ReferenceRun run_reference(const Args& args) {
     int out_pipe[2];
     int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {70, "", "faulty vorl: no pipe\n"};
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {70, "", "wrapper vorl: no pipe\n"};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out_pipe[1], 1);
@@ -54,11 +70,7 @@ ReferenceRun run_reference(const Args& args) {
         close(out_pipe[1]);
         close(err_pipe[0]);
         close(err_pipe[1]);
-        std::vector<char*> argv{const_cast<char*>(REFERENCE_VORL)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(REFERENCE_VORL, argv.data());
-        _exit(71);
+        exec_reference(args);
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -68,11 +80,16 @@ ReferenceRun run_reference(const Args& args) {
     err_reader.join();
     close(out_pipe[0]);
     close(err_pipe[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 70;
+    run.code = wait_for(pid);
     return run;
+}
+
+int run_reference_beside(const Args& args, const std::function<void()>& meanwhile) {
+    const pid_t pid = fork();
+    if (pid == 0) exec_reference(args);
+    if (pid < 0) return say("", "wrapper vorl: cannot fork\n", 70);
+    meanwhile();
+    return wait_for(pid);
 }
 
 std::string data_home() {

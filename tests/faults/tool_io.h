@@ -1,10 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "tests/faults/fault_table.h"
+#include "tests/faults/tool_act.h"
 
 namespace faults {
 
@@ -23,6 +24,10 @@ struct ReferenceRun {
 
 /// Runs the reference tool with `args` (standard input inherited) and captures its output.
 ReferenceRun run_reference(const Args& args);
+
+/// Runs the reference tool with `args` on this process's own streams, calls `meanwhile` while
+/// it runs, then waits for it; its exit code (70 when it ended without one).
+int run_reference_beside(const Args& args, const std::function<void()>& meanwhile);
 
 /// The tool's data home as the suite sets it.
 std::string data_home();

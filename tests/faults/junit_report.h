@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace faults {
+
+/// The verdict on one test as a suite's JUnit report gives it.
+struct TestVerdict {
+    bool failed = false;
+    bool skipped = false;
+    std::string message;       ///< a failure's message, as the test raised it
+    std::string failure_text;  ///< a failure's whole text, as the console report shows it
+};
+
+/// What one run of the suite reported.
+struct JunitReport {
+    std::map<std::string, TestVerdict> tests;  ///< by test name
+    int failures = 0;  ///< the count the report states, not a count of `tests`
+};
+
+/// Reads the JUnit report at `path`; nullopt with `error` set when it cannot be read or
+/// parsed.
+std::optional<JunitReport> read_junit_report(const std::string& path, std::string& error);
+
+}  // namespace faults

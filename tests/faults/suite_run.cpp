@@ -1,0 +1,145 @@
+#include "tests/faults/suite_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// How long processes a run started may take to go after the suite has ended.
+constexpr std::chrono::seconds kLeftoverGrace{5};
+
+/// Processes whose environment holds `marker`.
+std::vector<std::string> processes_with(const std::string& marker) {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(environ)),
+                              std::istreambuf_iterator<char>());
+        if (env.find(marker) != std::string::npos) found.push_back(pid);
+    }
+    return found;
+}
+
+/// Waits a bounded time for every process with `marker` to end; those still there.
+std::vector<std::string> leftover_processes(const std::string& marker) {
+    const auto deadline = std::chrono::steady_clock::now() + kLeftoverGrace;
+    std::vector<std::string> left = processes_with(marker);
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = processes_with(marker);
+    }
+    return left;
+}
+
+std::string suite_line(const std::string& name, const TestVerdict& verdict) {
+    const char* outcome = verdict.failed ? "FAILED" : verdict.skipped ? "ignored" : "ok";
+    return "test " + name + " ... " + outcome + "\n";
+}
+
+}  // namespace
+
+RunFolder::RunFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vorl table XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot create a run folder in " << fs::temp_directory_path();
+        return;
+    }
+    path_ = pattern;
+    fs::create_directory(temp_dir());
+}
+
+RunFolder::~RunFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
+    static std::atomic<int> runs{0};
+    const std::string run_id = std::to_string(getpid()) + "-" + std::to_string(runs++);
+    const fs::path junit = folder.path() / "report.xml";
+    // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
+    fixture::SpawnSpec spec{
+        VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
+    if (!plan.tests.empty()) spec.args.push_back("--exact");
+    spec.args.insert(spec.args.end(), plan.tests.begin(), plan.tests.end());
+    spec.env_changes = {{"TMPDIR", folder.temp_dir().string()},
+                        {"TEST_TMPDIR", std::nullopt},
+                        {"VORL_TEST_THREADS", std::nullopt},
+                        {"XML_OUTPUT_FILE", std::nullopt},
+                        {"TEST_TOTAL_SHARDS", std::nullopt},
+                        {"TEST_SHARD_INDEX", std::nullopt},
+                        {"VORL_TABLE_RUN", run_id}};
+    spec.env_changes.insert(spec.env_changes.end(), plan.env.begin(), plan.env.end());
+
+    SuiteOutcome outcome;
+    auto spawned = fixture::Subprocess::spawn(spec);
+    if (!spawned.ok()) {
+        ADD_FAILURE() << "cannot start the suite: " << spawned.error().description;
+        return outcome;
+    }
+    fixture::Subprocess suite = std::move(spawned).value();
+    // The suite's standard input stays open and silent for the whole run, as under a terminal
+    // or a supervisor: whatever reads it waits.
+    std::thread error_reader([&] {
+        auto read = suite.stderr_pipe().read_all();
+        if (read.ok()) outcome.errors = std::move(read).value();
+    });
+    auto console = suite.stdout_pipe().read_all();
+    error_reader.join();
+    if (console.ok()) outcome.console = std::move(console).value();
+    auto status = suite.wait();
+    suite.stdin_pipe().close();
+    if (!status.ok()) {
+        ADD_FAILURE() << "cannot wait for the suite: " << status.error().description;
+        return outcome;
+    }
+    outcome.exit_code = status.value().code().value_or(-1);
+
+    std::string error;
+    if (auto report = read_junit_report(junit.string(), error)) {
+        outcome.report = std::move(*report);
+    } else {
+        ADD_FAILURE() << error << "\nconsole:\n" << outcome.console << outcome.errors;
+    }
+    EXPECT_TRUE(fs::is_empty(folder.temp_dir())) << "a sandbox was left in " << folder.temp_dir();
+    EXPECT_EQ(leftover_processes("VORL_TABLE_RUN=" + run_id), std::vector<std::string>{})
+        << "processes of the run outlived it";
+    return outcome;
+}
+
+void expect_console_agrees(const SuiteOutcome& outcome) {
+    int passed = 0;
+    int failed = 0;
+    for (const auto& [name, verdict] : outcome.report.tests) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(outcome.console.find(suite_line(name, verdict)), std::string::npos);
+        if (verdict.failed) {
+            ++failed;
+            EXPECT_NE(
+                outcome.console.find("---- " + name + " stdout ----\n" + verdict.failure_text),
+                std::string::npos)
+                << outcome.console;
+        } else if (!verdict.skipped) {
+            ++passed;
+        }
+    }
+    EXPECT_EQ(failed, outcome.report.failures);
+    const std::string summary = std::string("test result: ") + (failed == 0 ? "ok" : "FAILED") +
+                                ". " + std::to_string(passed) + " passed; " +
+                                std::to_string(failed) + " failed; ";
+    EXPECT_NE(outcome.console.find(summary), std::string::npos) << outcome.console;
+}
+
+}  // namespace faults

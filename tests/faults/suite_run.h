@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "suite/fixture/process_names.h"
+#include "tests/faults/junit_report.h"
+
+namespace faults {
+
+/// A fresh private folder whose path holds a space, removed with its contents. The suite's
+/// temporary files go to its "tmp dir"; a table may place tools beside it.
+class RunFolder {
+  public:
+    RunFolder();
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path temp_dir() const { return path_ / "tmp dir"; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+/// One run of the suite: the tool (given with --vorl), the tests (whole names; none: all) and
+/// the environment changes on top of the test process's own.
+struct SuitePlan {
+    std::string tool;
+    std::vector<std::string> tests;
+    fixture::EnvChanges env;
+};
+
+/// What a run gave: exit code, console report and the facts of its JUnit report.
+struct SuiteOutcome {
+    int exit_code = -1;
+    std::string console;
+    std::string errors;
+    JunitReport report;
+};
+
+/// Runs the suite built into this test by `plan` inside `folder`, with its standard input an
+/// open pipe that nobody writes and TMPDIR the folder's "tmp dir". Records a test failure when
+/// the run cannot be made or read, when it leaves anything in its temporary folder, or when a
+/// process it started outlives it by more than a few seconds.
+SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder);
+
+/// Records a test failure wherever the console report disagrees with the JUnit report: every
+/// test has its outcome line, every failure its whole text, and the summary its counts.
+void expect_console_agrees(const SuiteOutcome& outcome);
+
+}  // namespace faults

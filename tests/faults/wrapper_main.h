@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "tests/faults/tool_act.h"
+
+namespace faults {
+
+/// The act named `name`, or nullptr when the table has no such row.
+using FindAct = Act (*)(std::string_view name);
+
+/// Main of a wrapper tool: the act named by the environment variable `variable` (none: plain
+/// forwarding) sees the invocation first; everything it leaves is handed to the reference
+/// tool by exec, in this same process, so pipes, process group and exit code stay the tool's.
+/// An unknown name exits 70 with a message naming `tool`.
+int wrapper_main(int argc, char** argv, std::string_view tool, const char* variable, FindAct find);
+
+}  // namespace faults
