@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "process/sandbox_registry.h"
 #include "runner/run_tests.h"
 #include "suite/fixture/vorl_exe.h"
 #include "suite/test_registry.h"
@@ -27,47 +27,50 @@ std::string current_directory() {
     return buffer.data();
 }
 
-/// Sets the tool of this run; an error message when there is none to test.
-std::optional<std::string> choose_vorl(const std::optional<std::string>& option) {
+/// Sets the tool of this run from the option, VORL_EXE or the built-in tool; an error when
+/// none of them names one, a note when the chosen one cannot be run.
+runner::Preflight choose_vorl(const std::optional<std::string>& option) {
     const auto choice = suite::choose_tool(option, environment("VORL_EXE"),
                                            fixture::built_in_vorl_exe(), current_directory());
     if (!choice) {
-        return std::string(
-            "no vorl to test: this suite was built without one; give --vorl PATH or set VORL_EXE");
+        return {"",
+                "no vorl to test: this suite was built without one; give --vorl PATH or set "
+                "VORL_EXE"};
     }
     fixture::set_vorl_exe(choice->path);
+    runner::Preflight preflight;
     if (const auto problem = suite::tool_problem(choice->path)) {
-        const std::string line = "warning: the vorl under test (" + choice->source +
-                                 ") cannot be run: " + choice->path + ": " + *problem + "\n";
-        static_cast<void>(!::write(STDERR_FILENO, line.data(), line.size()));
+        preflight.note = "warning: the vorl under test (" + choice->source +
+                         ") cannot be run: " + choice->path + ": " + *problem;
     }
-    return std::nullopt;
+    return preflight;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --vorl PATH / --vorl=PATH before "--"; everything else goes to the runner.
     std::optional<std::string> vorl_option;
-    std::vector<char*> rest{argv, argv + argc};
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-        const std::string_view arg = rest[i];
-        if (arg == "--") break;
-        if (arg == "--vorl" && i + 1 < rest.size()) {
-            vorl_option = rest[i + 1];
-            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
-                       rest.begin() + static_cast<std::ptrdiff_t>(i + 2));
-            --i;
-        } else if (arg.starts_with("--vorl=")) {
-            vorl_option = std::string(arg.substr(7));
-            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
-            --i;
-        }
-    }
-    if (const auto error = choose_vorl(vorl_option)) {
-        const std::string line = "error: " + *error + "\n";
-        static_cast<void>(!::write(STDERR_FILENO, line.data(), line.size()));
-        return 101;
-    }
-    return runner::run_tests(static_cast<int>(rest.size()), rest.data(), suite::registry());
+    runner::RunnerExtension suite_options;
+    suite_options.version = "vorl-suite " VORL_SUITE_VERSION;
+    suite_options.options.push_back(
+        {"--vorl", "PATH",
+         "the vorl executable to test (else VORL_EXE, else the one built in); a relative path "
+         "is taken from the current folder",
+         [&](const std::string& value) -> std::optional<std::string> {
+             if (value.empty()) return "expected the path of a vorl executable";
+             vorl_option = value;
+             return std::nullopt;
+         }});
+    suite_options.options.push_back(
+        {"--keep-sandboxes", "",
+         "keep the sandbox homes of failed tests and name them in the failure blocks",
+         [](const std::string&) -> std::optional<std::string> {
+             process::keep_failed_sandboxes(true);
+             return std::nullopt;
+         }});
+    suite_options.before_run = [&] { return choose_vorl(vorl_option); };
+    suite_options.properties = [] {
+        return std::vector<runner::ReportProperty>{{"vorl", fixture::VORL_EXE}};
+    };
+    return runner::run_tests(argc, argv, suite::registry(), suite_options);
 }

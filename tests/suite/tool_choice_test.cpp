@@ -57,9 +57,15 @@ TEST(ToolChoice, RelativeVariableIsResolvedAgainstTheStartFolder) {
     TempFolder folder;
     std::filesystem::create_symlink(fixture::VORL_EXE, folder.path() + "/my vorl");
     const auto out = shell(folder.path(), "VORL_EXE='./my vorl' " + quoted(SUITE) +
-                                              " --vorl= native_list_empty native_setup");
+                                              " --junit report.xml native_list_empty native_setup");
     EXPECT_EQ(out.exit_code(), 0) << out.stdout_text() << out.stderr_text();
     EXPECT_EQ(out.stderr_bytes, "");
+    // The report names the tool it judged, as every run started it.
+    std::ifstream report(folder.path() + "/report.xml");
+    const std::string xml{std::istreambuf_iterator<char>(report), {}};
+    EXPECT_NE(xml.find("<property name=\"vorl\" value=\"" + folder.path() + "/./my vorl\"/>"),
+              std::string::npos)
+        << xml;
 }
 
 // A missing tool is named once on stderr before the tests run, and the tests then fail.
@@ -87,6 +93,30 @@ TEST(ToolChoice, SuiteWithoutBuiltInToolNeedsOne) {
     const auto with = shell(folder.path(), quoted(TOOLLESS_SUITE) + " --vorl " +
                                                quoted(fixture::VORL_EXE) + " native_deliver");
     EXPECT_EQ(with.exit_code(), 0) << with.stdout_text();
+}
+
+}  // namespace
+
+namespace {
+
+// --keep-sandboxes keeps the home of a failed test, names it in its failure block, and still
+// removes the homes of passing tests.
+TEST(KeepSandboxes, KeepsAndNamesOnlyTheHomesOfFailedTests) {
+    TempFolder folder;
+    const std::string tmp = folder.path() + "/tmp";
+    std::filesystem::create_directory(tmp);
+    const auto out = shell(folder.path(),
+                           "TMPDIR=" + quoted(tmp) + " VORL_FAULT=list_exits_1 " + quoted(SUITE) +
+                               " --vorl " + quoted(FAULTY_TOOL) +
+                               " --keep-sandboxes --test-threads 1 native_list_empty native_setup");
+    EXPECT_EQ(out.exit_code(), 101) << out.stdout_text();
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) left.push_back(entry);
+    ASSERT_EQ(left.size(), 1u) << out.stdout_text();
+    const std::string block =
+        out.stdout_text().substr(out.stdout_text().find("---- native_list_empty"));
+    EXPECT_NE(block.find("sandbox home kept: " + left[0].string()), std::string::npos) << block;
+    EXPECT_TRUE(std::filesystem::exists(left[0] / ".claude/settings.json"));
 }
 
 }  // namespace
