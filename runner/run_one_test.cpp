@@ -82,6 +82,7 @@ TestResult run_one_test(const TestCase& test, bool capture) {
     std::optional<FailureInfo> failure;
     {
         const CaptureScope scope(capture ? &result.output : nullptr);
+        const TestClockScope clock;
         failure = judge(test, run_body(test));
         if (failure) write_test_output(failure_text(test.name, *failure));
     }

@@ -11,6 +11,7 @@ namespace runner {
 namespace {
 
 thread_local std::string* capture_buffer = nullptr;
+thread_local std::chrono::steady_clock::time_point test_start = std::chrono::steady_clock::now();
 
 }  // namespace
 
@@ -19,6 +20,17 @@ CaptureScope::CaptureScope(std::string* buffer) noexcept
 
 CaptureScope::~CaptureScope() {
     capture_buffer = previous_;
+}
+
+TestClockScope::TestClockScope() noexcept
+    : previous_(std::exchange(test_start, std::chrono::steady_clock::now())) {}
+
+TestClockScope::~TestClockScope() {
+    test_start = previous_;
+}
+
+std::chrono::nanoseconds test_elapsed() {
+    return std::chrono::steady_clock::now() - test_start;
 }
 
 void write_test_output(std::string_view text) {

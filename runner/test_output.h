@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace runner {
@@ -7,5 +8,22 @@ namespace runner {
 /// Writes text on behalf of the running test: into its capture buffer (shown only if it
 /// fails), or straight to standard error when capture is off or no test runs on this thread.
 void write_test_output(std::string_view text);
+
+/// Steady time since the running test on this thread began; with no test running, since the
+/// first call on this thread.
+std::chrono::nanoseconds test_elapsed();
+
+/// While alive, test_elapsed on the calling thread counts from this scope's start. Restores
+/// the previous start on release.
+class TestClockScope {
+  public:
+    TestClockScope() noexcept;
+    ~TestClockScope();
+    TestClockScope(const TestClockScope&) = delete;
+    TestClockScope& operator=(const TestClockScope&) = delete;
+
+  private:
+    std::chrono::steady_clock::time_point previous_;
+};
 
 }  // namespace runner

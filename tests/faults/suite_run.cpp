@@ -127,10 +127,14 @@ void expect_console_agrees(const SuiteOutcome& outcome) {
         EXPECT_NE(outcome.console.find(suite_line(name, verdict)), std::string::npos);
         if (verdict.failed) {
             ++failed;
-            EXPECT_NE(
-                outcome.console.find("---- " + name + " stdout ----\n" + verdict.failure_text),
-                std::string::npos)
-                << outcome.console;
+            // The test's block shows the transcripts of its tool runs ahead of the failure.
+            const std::string& console = outcome.console;
+            const std::size_t block = console.find("---- " + name + " stdout ----\n");
+            const std::size_t failure = console.find(verdict.failure_text, block);
+            EXPECT_TRUE(block != std::string::npos && failure != std::string::npos &&
+                        failure < console.find("\n----", block + 1) &&
+                        failure < console.find("\nfailures:\n", block))
+                << console;
         } else if (!verdict.skipped) {
             ++passed;
         }
