@@ -37,11 +37,22 @@ int create_tracked_sandbox(const std::string& path) noexcept {
     Sandboxes& s = sandboxes();
     std::lock_guard guard(s.lock);
     if (stopping()) return ECANCELED;
-    if (::mkdir(path.c_str(), 0700) != 0) return errno;
+    // A name in use is refused before the watchdog hears of it, so it never learns a stranger's
+    // folder; then it hears of the home before the home exists, so a run killed in between
+    // leaves no home the watchdog does not know of.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) return EEXIST;
+    watch_sandbox(path);
+    if (::mkdir(path.c_str(), 0700) != 0) {
+        const int error = errno;
+        unwatch_sandbox(path);
+        return error;
+    }
     try {
-        track_locked(s, path);
+        s.paths.insert(path);
     } catch (...) {
         ::rmdir(path.c_str());
+        unwatch_sandbox(path);
         return ENOMEM;
     }
     return 0;
