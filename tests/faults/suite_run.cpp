@@ -70,21 +70,21 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     const std::string run_id = std::to_string(getpid()) + "-" + std::to_string(runs++);
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
-    fixture::SpawnSpec spec{
+    fixture::SpawnSpec launch{
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
-    if (!plan.tests.empty()) spec.args.push_back("--exact");
-    spec.args.insert(spec.args.end(), plan.tests.begin(), plan.tests.end());
-    spec.env_changes = {{"TMPDIR", folder.temp_dir().string()},
-                        {"TEST_TMPDIR", std::nullopt},
-                        {"VORL_TEST_THREADS", std::nullopt},
-                        {"XML_OUTPUT_FILE", std::nullopt},
-                        {"TEST_TOTAL_SHARDS", std::nullopt},
-                        {"TEST_SHARD_INDEX", std::nullopt},
-                        {"VORL_TABLE_RUN", run_id}};
-    spec.env_changes.insert(spec.env_changes.end(), plan.env.begin(), plan.env.end());
+    if (!plan.tests.empty()) launch.args.push_back("--exact");
+    launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
+    launch.env_changes = {{"TMPDIR", folder.temp_dir().string()},
+                          {"TEST_TMPDIR", std::nullopt},
+                          {"VORL_TEST_THREADS", std::nullopt},
+                          {"XML_OUTPUT_FILE", std::nullopt},
+                          {"TEST_TOTAL_SHARDS", std::nullopt},
+                          {"TEST_SHARD_INDEX", std::nullopt},
+                          {"VORL_TABLE_RUN", run_id}};
+    launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
 
     SuiteOutcome outcome;
-    auto spawned = fixture::Subprocess::spawn(spec);
+    auto spawned = fixture::Subprocess::spawn(launch);
     if (!spawned.ok()) {
         ADD_FAILURE() << "cannot start the suite: " << spawned.error().description;
         return outcome;
