@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "runner/capture_scope.h"
 #include "suite/fixture/tool_command.h"
 
 extern char** environ;
@@ -12,9 +13,13 @@ namespace {
 
 constexpr const char* kTrue = "/bin/true";
 
-/// A full run: three pipes, the child's own process group, the registry, one poll loop.
+/// A full run as a test makes it: three pipes, the child's own process group, the registry,
+/// one poll loop, and the run's transcript kept in the test's captured output.
 void BM_ToolCommandRun(benchmark::State& state) {
+    std::string captured;
+    const runner::CaptureScope capture(&captured);
     for (auto _ : state) {
+        captured.clear();
         fixture::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
         if (!output.ok() || output.value().exit_code() != 0) state.SkipWithError("run failed");
     }
