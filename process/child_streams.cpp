@@ -29,28 +29,27 @@ struct Reading {
     KeptStream* kept;
 };
 
-/// Reads what is there; closes the pipe at its end or at a read error.
-void read_once(Reading& reading, char* buffer, std::size_t size) {
-    const ssize_t got = ::read(reading.fd->get(), buffer, size);
+}  // namespace
+
+bool read_into(const FileDescriptor& pipe, KeptStream& kept, char* buffer, std::size_t size) {
+    const ssize_t got = ::read(pipe.get(), buffer, size);
     if (got > 0) {
         const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        if (!reading.kept->over_cap && !append_within_cap(reading.kept->bytes, chunk)) {
-            reading.kept->over_cap = true;
-        }
-        return;
+        if (!kept.over_cap && !append_within_cap(kept.bytes, chunk)) kept.over_cap = true;
+        return true;
     }
     // EINTR: nothing was read, the next poll retries; EAGAIN cannot happen on a blocking pipe
     // but costs nothing to allow.
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (got < 0) reading.kept->bytes.clear();
-    reading.fd->close();
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (got < 0) kept.bytes.clear();
+    return false;
 }
 
-}  // namespace
-
 Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
-                                    std::optional<Clock::time_point> deadline) {
-    ServedStreams served;
+                                    std::optional<Clock::time_point> deadline,
+                                    ServedStreams so_far) {
+    ServedStreams served = std::move(so_far);
+    served.end = StreamsEnd::closed;
     FileDescriptor& in = child.stdin_pipe();
     if (input.empty()) in.close();
     if (in.is_open()) {
@@ -116,8 +115,9 @@ Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
                 continue;
             }
             for (Reading& reading : readings) {
-                if (reading.fd->is_open() && reading.fd->get() == watched[i].fd) {
-                    read_once(reading, buffer, sizeof buffer);
+                if (reading.fd->is_open() && reading.fd->get() == watched[i].fd &&
+                    !read_into(*reading.fd, *reading.kept, buffer, sizeof buffer)) {
+                    reading.fd->close();
                 }
             }
         }

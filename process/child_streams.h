@@ -36,9 +36,16 @@ struct ServedStreams {
 /// writing, which is no error), and reads its standard output and error to their ends at the
 /// same time, so that no pipe can stall the child. Stops early when the child has exited and
 /// its output is still open PIPE_CLOSE_GRACE later, or at `deadline` while the child runs. Never
-/// reaps the child; a read error ends that stream with its bytes dropped.
+/// reaps the child; a read error ends that stream with its bytes dropped. What was read of the
+/// child's output before (`so_far`) is kept in front of what comes now.
 Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
-                                    std::optional<std::chrono::steady_clock::time_point> deadline);
+                                    std::optional<std::chrono::steady_clock::time_point> deadline,
+                                    ServedStreams so_far = {});
+
+/// Reads once from an output pipe that poll found ready and adds the bytes to `kept` (past
+/// STREAM_CAP they are dropped and `over_cap` is set). False at the end of the stream or at a
+/// read error, which drops the bytes kept so far; the pipe is left open either way.
+bool read_into(const FileDescriptor& pipe, KeptStream& kept, char* buffer, std::size_t size);
 
 /// Why served streams cannot make a whole run of `program`: its output held open after its
 /// exit, or a stream past STREAM_CAP; nullopt when they can.

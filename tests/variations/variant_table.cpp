@@ -205,10 +205,17 @@ const Variant kVariants[] = {
          say("", chatter(4 << 20), 0);
          return std::nullopt;
      }},
-    // Not poll: in the delivery test nothing reads its output before the delivery.
+    // Not poll: writing 4 MiB could delay its registration past the settling pause on a busy
+    // machine; the next row floods a poll's pipes with less.
     {"large_stdout", "4 MiB of chatter on stdout where stdout is not pinned empty",
      [](const Args& a) -> Code {
          if (!starts_with(a, {"list"}) && !is_poll(a)) say(chatter(4 << 20), "", 0);
+         return std::nullopt;
+     }},
+    {"poll_chatter_before_registering",
+     "poll writes 256 KiB to stdout and to stderr, four pipes full each, before it registers",
+     [](const Args& a) -> Code {
+         if (is_poll(a)) say(chatter(256 << 10), chatter(256 << 10), 0);
          return std::nullopt;
      }},
     // Exit codes and listings the tests do not pin.
