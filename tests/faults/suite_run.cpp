@@ -9,6 +9,9 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/process_scan.h"
+#include "tests/support/runner_env.h"
+
 namespace faults {
 namespace {
 
@@ -17,28 +20,14 @@ namespace fs = std::filesystem;
 /// How long processes a run started may take to go after the suite has ended.
 constexpr std::chrono::seconds kLeftoverGrace{5};
 
-/// Processes whose environment holds `marker`.
-std::vector<std::string> processes_with(const std::string& marker) {
-    std::vector<std::string> found;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-        const std::string pid = entry.path().filename();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream environ(entry.path() / "environ", std::ios::binary);
-        const std::string env((std::istreambuf_iterator<char>(environ)),
-                              std::istreambuf_iterator<char>());
-        if (env.find(marker) != std::string::npos) found.push_back(pid);
-    }
-    return found;
-}
-
-/// Waits a bounded time for every process with `marker` to end; those still there.
-std::vector<std::string> leftover_processes(const std::string& marker) {
+/// Waits a bounded time for every process whose environment holds `entry` to end; those
+/// still there.
+std::vector<pid_t> leftover_processes(const std::string& entry) {
     const auto deadline = std::chrono::steady_clock::now() + kLeftoverGrace;
-    std::vector<std::string> left = processes_with(marker);
+    std::vector<pid_t> left = support::processes_with_env(entry);
     while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = processes_with(marker);
+        left = support::processes_with_env(entry);
     }
     return left;
 }
@@ -51,18 +40,7 @@ std::string suite_line(const std::string& name, const TestVerdict& verdict) {
 }  // namespace
 
 RunFolder::RunFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorl table XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a run folder in " << fs::temp_directory_path();
-        return;
-    }
-    path_ = pattern;
     fs::create_directory(temp_dir());
-}
-
-RunFolder::~RunFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
 SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
@@ -74,13 +52,10 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
     if (!plan.tests.empty()) launch.args.push_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
-    launch.env_changes = {{"TMPDIR", folder.temp_dir().string()},
-                          {"TEST_TMPDIR", std::nullopt},
-                          {"VORL_TEST_THREADS", std::nullopt},
-                          {"XML_OUTPUT_FILE", std::nullopt},
-                          {"TEST_TOTAL_SHARDS", std::nullopt},
-                          {"TEST_SHARD_INDEX", std::nullopt},
-                          {"VORL_TABLE_RUN", run_id}};
+    launch.env_changes = support::without_runner_settings();
+    launch.env_changes.insert(launch.env_changes.end(), {{"TMPDIR", folder.temp_dir().string()},
+                                                         {"TEST_TMPDIR", std::nullopt},
+                                                         {"VORL_TABLE_RUN", run_id}});
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
 
     SuiteOutcome outcome;
@@ -114,7 +89,7 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
         ADD_FAILURE() << error << "\nconsole:\n" << outcome.console << outcome.errors;
     }
     EXPECT_TRUE(fs::is_empty(folder.temp_dir())) << "a sandbox was left in " << folder.temp_dir();
-    EXPECT_EQ(leftover_processes("VORL_TABLE_RUN=" + run_id), std::vector<std::string>{})
+    EXPECT_EQ(leftover_processes("VORL_TABLE_RUN=" + run_id), std::vector<pid_t>{})
         << "processes of the run outlived it";
     return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include "suite/fixture/process_names.h"
 #include "tests/faults/junit_report.h"
+#include "tests/support/temp_folder.h"
 
 namespace faults {
 
@@ -14,15 +15,12 @@ namespace faults {
 class RunFolder {
   public:
     RunFolder();
-    ~RunFolder();
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path temp_dir() const { return path_ / "tmp dir"; }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::filesystem::path temp_dir() const { return path() / "tmp dir"; }
 
   private:
-    std::filesystem::path path_;
+    support::TempFolder folder_{"vorl table "};
 };
 
 /// One run of the suite: the tool (given with --vorl), the tests (whole names; none: all) and

@@ -1,6 +1,5 @@
 #include "tests/lifecycle/suite_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/process_scan.h"
+#include "tests/support/runner_env.h"
 
 namespace lifecycle {
 namespace {
@@ -31,38 +33,27 @@ void give_to(const fs::path& path, uid_t owner) {
 }  // namespace
 
 RunFolder::RunFolder(uid_t owner) {
-    std::string pattern = (fs::temp_directory_path() / "vorl-lifecycle-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    root_ = pattern;
-    ::chmod(root_.c_str(), 0755);
+    const fs::path& root = folder_.path();
+    ::chmod(root.c_str(), 0755);
     fs::create_directory(tmp());
     fs::create_directories(outside() / "inner");
     std::ofstream(outside() / "kept.txt") << "outside the sandbox\n";
     std::ofstream(outside() / "inner" / "deep.txt") << "deeper\n";
     ::chmod((outside() / "inner").c_str(), 0500);
-    for (const fs::path& path : {root_, tmp(), outside(), outside() / "kept.txt",
+    for (const fs::path& path : {root, tmp(), outside(), outside() / "kept.txt",
                                  outside() / "inner", outside() / "inner" / "deep.txt"}) {
         give_to(path, owner);
     }
 }
 
-RunFolder::~RunFolder() {
-    std::error_code ignored;
-    fs::permissions(outside() / "inner", fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-}
-
 process::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
                                 const process::EnvChanges& extra, bool unprivileged,
                                 const std::vector<std::string>& args) {
-    process::EnvChanges env{{"TMPDIR", folder.tmp().string()},
-                            {"TEST_TMPDIR", folder.tmp().string()},
-                            {"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
-                            {"VORL_HOSTILE", std::nullopt}};
-    for (const char* name : {"VORL_TEST_THREADS", "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX",
-                             "TEST_SHARD_STATUS_FILE", "XML_OUTPUT_FILE"}) {
-        env.emplace_back(name, std::nullopt);
-    }
+    process::EnvChanges env = support::without_runner_settings();
+    env.insert(env.end(), {{"TMPDIR", folder.tmp().string()},
+                           {"TEST_TMPDIR", folder.tmp().string()},
+                           {"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
+                           {"VORL_HOSTILE", std::nullopt}});
     env.insert(env.end(), extra.begin(), extra.end());
     process::SpawnSpec plan{suite, args, env, false};
     if (unprivileged) {
@@ -77,26 +68,7 @@ process::Subprocess start_suite(const std::string& suite, const RunFolder& folde
 }
 
 std::vector<pid_t> processes_of_run(const RunFolder& folder) {
-    const std::string mark = "TMPDIR=" + folder.tmp().string();
-    std::vector<pid_t> found;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return found;
-    while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        const std::string environment = read_whole(fs::path("/proc") / entry->d_name / "environ");
-        std::size_t start = 0;
-        while (start < environment.size()) {
-            std::size_t end = environment.find('\0', start);
-            if (end == std::string::npos) end = environment.size();
-            if (environment.compare(start, end - start, mark) == 0) {
-                found.push_back(std::stoi(entry->d_name));
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    ::closedir(proc);
-    return found;
+    return support::processes_with_env("TMPDIR=" + folder.tmp().string());
 }
 
 std::vector<std::string> entries_in(const fs::path& dir) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "process/subprocess.h"
+#include "tests/support/temp_folder.h"
 
 namespace lifecycle {
 
@@ -20,15 +21,12 @@ namespace lifecycle {
 class RunFolder {
   public:
     explicit RunFolder(uid_t owner = 0);
-    ~RunFolder();
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
 
-    std::filesystem::path tmp() const { return root_ / "tmp"; }
-    std::filesystem::path outside() const { return root_ / "outside"; }
+    std::filesystem::path tmp() const { return folder_.path() / "tmp"; }
+    std::filesystem::path outside() const { return folder_.path() / "outside"; }
 
   private:
-    std::filesystem::path root_;
+    support::TempFolder folder_{"vorl-lifecycle-"};
 };
 
 /// The uid and gid a suite run drops to when a case needs the rules of modes to hold.

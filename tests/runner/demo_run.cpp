@@ -11,19 +11,9 @@
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/runner_env.h"
 
 namespace demo {
-
-StateDir::StateDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "runner-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a state folder");
-    path_ = pattern;
-}
-
-StateDir::~StateDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::string StateDir::read(const std::string& name) const {
     std::ifstream file(path_ + '/' + name);
@@ -33,12 +23,9 @@ std::string StateDir::read(const std::string& name) const {
 }
 
 fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra) {
-    fixture::EnvChanges env{{"DEMO_STATE_DIR", state.path()}};
-    for (const char* name : {"VORL_TEST_THREADS", "NO_COLOR", "XML_OUTPUT_FILE",
-                             "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS",
-                             "GTEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE", "DEMO_REGISTRY"}) {
-        env.emplace_back(name, std::nullopt);
-    }
+    fixture::EnvChanges env = support::without_runner_settings();
+    env.emplace_back("DEMO_STATE_DIR", state.path());
+    env.emplace_back("DEMO_REGISTRY", std::nullopt);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "suite/fixture/process_names.h"
+#include "tests/support/temp_folder.h"
 
 namespace demo {
 
@@ -17,17 +18,13 @@ struct DemoRun {
 /// A private folder for DEMO_STATE_DIR, removed with everything in it on release.
 class StateDir {
   public:
-    StateDir();
-    ~StateDir();
-    StateDir(const StateDir&) = delete;
-    StateDir& operator=(const StateDir&) = delete;
-
     const std::string& path() const { return path_; }
     /// The file the demo recorded under `name`, or empty while it has not.
     std::string read(const std::string& name) const;
 
   private:
-    std::string path_;
+    support::TempFolder folder_{"runner-test."};
+    std::string path_ = folder_.path().string();
 };
 
 /// The environment for the demo: `state` as DEMO_STATE_DIR, the runner's own variables

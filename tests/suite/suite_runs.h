@@ -3,6 +3,7 @@
 #include <string>
 
 #include "suite/fixture/tool_output.h"
+#include "tests/support/temp_folder.h"
 
 namespace suite_tests {
 
@@ -15,14 +16,11 @@ std::string quoted(const std::string& text);
 /// A fresh private folder, removed with everything in it when released.
 class TempFolder {
   public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
     const std::string& path() const { return path_; }
 
   private:
-    std::string path_;
+    support::TempFolder folder_{"suite-test-"};
+    std::string path_ = folder_.path().string();
 };
 
 }  // namespace suite_tests

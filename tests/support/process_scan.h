@@ -1,0 +1,14 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace support {
+
+/// Every live process whose environment holds `entry` ("NAME=value") exactly: how a test finds
+/// the processes a run started, marked by a variable only that run has.
+std::vector<pid_t> processes_with_env(const std::string& entry);
+
+}  // namespace support

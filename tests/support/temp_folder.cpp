@@ -1,0 +1,28 @@
+#include "tests/support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "process/tree_removal.h"
+
+namespace support {
+
+TempFolder::TempFolder(std::string_view prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make " + pattern + ": " + std::strerror(errno));
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    // A test's leftovers are not its verdict: what cannot be removed stays.
+    (void)process::remove_tree(path_.string());
+}
+
+}  // namespace support
