@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/file_text.h"
 #include "tests/support/process_scan.h"
 #include "tests/support/runner_env.h"
 
@@ -17,13 +18,6 @@ namespace lifecycle {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void give_to(const fs::path& path, uid_t owner) {
     if (::lchown(path.c_str(), owner, owner) != 0)
@@ -89,7 +83,7 @@ std::string describe_tree(const fs::path& dir) {
         if (fs::is_symlink(status)) {
             lines << fs::read_symlink(entry.path()).string();
         } else if (fs::is_regular_file(status)) {
-            lines << read_whole(entry.path());
+            lines << support::read_file(entry.path());
         }
         lines << '\n';
     }

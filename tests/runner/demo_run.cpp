@@ -5,21 +5,18 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/file_text.h"
 #include "tests/support/runner_env.h"
 
 namespace demo {
 
 std::string StateDir::read(const std::string& name) const {
-    std::ifstream file(path_ + '/' + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return support::read_file(folder_.path() / name);
 }
 
 fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra) {

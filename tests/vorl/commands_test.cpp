@@ -5,21 +5,16 @@
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/file_text.h"
 #include "tests/vorl/vorl_runs.h"
 
 namespace vorl_test {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using support::read_file;
 
 unsigned permissions(const std::filesystem::path& path) {
     struct stat info {};

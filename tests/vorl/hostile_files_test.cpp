@@ -5,24 +5,19 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "tests/support/file_text.h"
 #include "tests/vorl/vorl_runs.h"
 
 namespace vorl_test {
 namespace {
 
+using support::read_file;
+
 using namespace std::chrono_literals;
 
 /// Far above how long any command here takes; reached only when one hangs.
 constexpr auto hang_bound = 10s;
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // A FIFO as a record or as a message is reported and skipped by every command that meets it;
 // none waits for a writer that never comes.

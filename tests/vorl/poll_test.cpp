@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/file_text.h"
 #include "tests/vorl/vorl_runs.h"
 
 namespace vorl_test {
@@ -57,11 +58,9 @@ TEST(Poll, SetupRegistersThePollerItself) {
     const ToolHome home;
     BackgroundRun poll(home, {"poll", "p2p", "--setup"}, "S");
     ASSERT_TRUE(poll.wait_for_stderr("WAITING:p2p", at_most));
-    std::ifstream record(home.perch_dir("p2p") / "info.json");
-    std::stringstream text;
-    text << record.rdbuf();
-    EXPECT_TRUE(contains(text.str(), "\"pid\":" + std::to_string(poll.pid()) + ",")) << text.str();
-    EXPECT_TRUE(contains(text.str(), R"("session_id":"S")")) << text.str();
+    const std::string record = support::read_file(home.perch_dir("p2p") / "info.json");
+    EXPECT_TRUE(contains(record, "\"pid\":" + std::to_string(poll.pid()) + ",")) << record;
+    EXPECT_TRUE(contains(record, R"("session_id":"S")")) << record;
     EXPECT_EQ(home.run({"deliver", "p2p", "sender"}, "hello").exit_code(), 0);
     const auto out = poll.finish(at_most);
     EXPECT_EQ(out.exit_code(), 0);
