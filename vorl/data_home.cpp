@@ -8,12 +8,12 @@ namespace vorl {
 
 std::filesystem::path find_data_home() {
     if (const auto qel_home = environment_variable("QEL_HOME"); qel_home && !qel_home->empty()) {
-        return path_from_utf8(*qel_home);
+        return file_system_path(path_from_utf8(*qel_home));
     }
     std::string tried;
     for (const std::string& name : home_variables()) {
         if (const auto home = environment_variable(name); home && !home->empty()) {
-            return path_from_utf8(*home) / ".qel";
+            return file_system_path(path_from_utf8(*home) / ".qel");
         }
         tried += (tried.empty() ? "" : " or ") + name;
     }

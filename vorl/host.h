@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ std::optional<std::string> environment_variable(const std::string& name);
 /// The variables that name the user's home folder, in the order they are tried: HOME, and on
 /// Windows also USERPROFILE.
 std::vector<std::string> home_variables();
+
+/// The form of `path` to hand to the system's file calls, whatever names are joined to it
+/// later: on POSIX `path` itself; on Windows absolute and extended-length ("\\?\C:\..."), so
+/// that a name below it such as "nul", "con" or "a." stays a plain name and long paths work.
+std::filesystem::path file_system_path(const std::filesystem::path& path);
 
 /// The system's text for an error number as the tool reports it (errno values; on Windows
 /// also the Win32 errors that have no errno equivalent).

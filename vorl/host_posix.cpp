@@ -24,6 +24,10 @@ std::vector<std::string> home_variables() {
     return {"HOME"};
 }
 
+std::filesystem::path file_system_path(const std::filesystem::path& path) {
+    return path;
+}
+
 std::string describe_system_error(int code) {
     return std::strerror(code);
 }

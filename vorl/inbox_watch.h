@@ -3,8 +3,10 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vorl {
 
@@ -56,6 +58,10 @@ class InboxWatch {
 /// its pollers learn that their perch is gone. Does nothing where the folder watch sees both
 /// by itself (Linux). Never fails: a poller that cannot be woken has ended.
 void wake_waiting_pollers(const std::filesystem::path& perch_dir);
+
+/// The names of the waiting pollers' entries in `perch_dir` (those starting with
+/// waiter_prefix); none when the folder cannot be read.
+std::vector<std::string> waiter_names(const std::filesystem::path& perch_dir);
 
 /// Milliseconds from now until `deadline`, rounded up; -1 for no deadline, 0 once it passed.
 long long milliseconds_until(std::optional<std::chrono::steady_clock::time_point> deadline);

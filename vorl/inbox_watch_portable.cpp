@@ -28,10 +28,6 @@ namespace {
     throw ToolError{ExitCode::failure, system_error_text(action, code)};
 }
 
-bool is_waiter_name(std::string_view name) {
-    return name.starts_with(waiter_prefix);
-}
-
 bool is_fifo_at(const std::filesystem::path& path, struct stat& info) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
@@ -117,13 +113,7 @@ WakeReason InboxWatch::wait(std::optional<std::chrono::steady_clock::time_point>
 }
 
 void wake_waiting_pollers(const std::filesystem::path& perch_dir) {
-    std::vector<std::string> names;
-    try {
-        names = sorted_entry_names(perch_dir, is_waiter_name);
-    } catch (const ToolError&) {
-        return;
-    }
-    for (const std::string& name : names) {
+    for (const std::string& name : waiter_names(perch_dir)) {
         const std::filesystem::path path = perch_dir / name;
         // Only a FIFO is opened: opening some other kind of file for writing could have effects
         // of its own. Without a reader the poller has ended (ENXIO), and a full FIFO already

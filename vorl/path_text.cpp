@@ -4,7 +4,14 @@ namespace vorl {
 
 std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    std::string shown(text.begin(), text.end());
+    // Windows paths in the extended-length form (file_system_path) are shown as users write
+    // them. Only Windows paths have a root name.
+    if (path.has_root_name()) {
+        if (shown.starts_with(R"(\\?\UNC\)")) return R"(\\)" + shown.substr(8);
+        if (shown.starts_with(R"(\\?\)")) return shown.substr(4);
+    }
+    return shown;
 }
 
 std::string path_text(const std::filesystem::path& base, std::string_view below) {

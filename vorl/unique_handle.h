@@ -28,7 +28,13 @@ class UniqueHandle {
     explicit UniqueHandle(NativeHandle handle) noexcept : handle_(handle) {}
     UniqueHandle(UniqueHandle&& other) noexcept
         : handle_(std::exchange(other.handle_, no_handle)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept;
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, no_handle);
+        }
+        return *this;
+    }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     ~UniqueHandle() { reset(); }

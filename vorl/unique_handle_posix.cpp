@@ -6,14 +6,6 @@
 
 namespace vorl {
 
-UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-        reset();
-        handle_ = std::exchange(other.handle_, no_handle);
-    }
-    return *this;
-}
-
 void UniqueHandle::reset() noexcept {
     if (handle_ != no_handle) {
         // close() is not retried on EINTR: the descriptor may already be released, and another
