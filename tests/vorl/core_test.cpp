@@ -1,7 +1,8 @@
 // Unit tests of the tool's core: ids, the record, message files and the command line.
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -159,17 +160,21 @@ TEST(PerchRecord, ReadsEveryTextAsAJsonDocumentWould) {
 // The stamp is the current UTC time to the second: parsed back, it lies between the clock
 // readings taken around it.
 TEST(PerchRecord, TimestampIsUtcWholeSeconds) {
-    const std::time_t before = std::time(nullptr);
+    using namespace std::chrono;
+    const auto before = floor<seconds>(system_clock::now());
     const std::string stamp = vorl::utc_timestamp_now();
-    const std::time_t after = std::time(nullptr);
-    std::tm parsed{};
-    const char* end = ::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parsed);
-    ASSERT_NE(end, nullptr) << stamp;
-    EXPECT_EQ(*end, '\0') << stamp;
+    const auto after = system_clock::now();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    ASSERT_EQ(std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour,
+                          &minute, &second, &used),
+              6)
+        << stamp;
+    EXPECT_EQ(used, 20) << stamp;
     EXPECT_EQ(stamp.size(), 20u) << stamp;
-    const std::time_t seconds = ::timegm(&parsed);
-    EXPECT_GE(seconds, before) << stamp;
-    EXPECT_LE(seconds, after) << stamp;
+    const sys_seconds parsed = sys_days(std::chrono::year(year) / month / day) + hours(hour) +
+                               minutes(minute) + seconds(second);
+    EXPECT_GE(parsed, before) << stamp;
+    EXPECT_LE(parsed, after) << stamp;
 }
 
 // The sender line ends at the first line feed; whatever follows is the body, any bytes.
