@@ -6,8 +6,8 @@ std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     std::string shown(text.begin(), text.end());
     // Windows paths in the extended-length form (file_system_path) are shown as users write
-    // them. Only Windows paths have a root name.
-    if (path.has_root_name()) {
+    // them; POSIX paths, whose separator is '/', are shown as they are.
+    if constexpr (std::filesystem::path::preferred_separator == '\\') {
         if (shown.starts_with(R"(\\?\UNC\)")) return R"(\\)" + shown.substr(8);
         if (shown.starts_with(R"(\\?\)")) return shown.substr(4);
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "vorl/host.h"
 #include "vorl/inbox_watch.h"
 #include "vorl/path_text.h"
 #include "vorl/private_files.h"
@@ -164,8 +165,11 @@ TEST(Platform, NamesKeepEveryLetter) {
     EXPECT_EQ(content_of(folder / "inner" / "file"), "letters");
     EXPECT_EQ(vorl::sorted_entry_names(scratch.path(), [](std::string_view) { return true; }),
               std::vector<std::string>{name});
-    const std::string shown = vorl::path_text(folder);
+    // As the system's file calls take it (on Windows "\\?\C:\..."), and as messages show it.
+    const std::string shown = vorl::path_text(vorl::file_system_path(folder));
     EXPECT_EQ(shown.substr(shown.size() - name.size()), name);
+    EXPECT_FALSE(shown.starts_with(R"(\\?\)")) << shown;
+    EXPECT_EQ(content_of(vorl::file_system_path(folder) / "inner" / "file"), "letters");
 }
 
 /// A perch folder with an inbox, as the watch expects it.
