@@ -90,8 +90,9 @@ UniqueHandle only_regular(UniqueHandle fd, const std::filesystem::path& base,
     return fd;
 }
 
-/// O_NONBLOCK: opening a FIFO must not wait for a writer; only_regular refuses it anyway.
-constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+/// O_NONBLOCK: opening a FIFO must not wait for a writer; O_NOCTTY: a terminal planted as a
+/// file must not become this process's own. only_regular refuses both anyway.
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 

@@ -231,8 +231,10 @@ UniqueHandle open_for_reading(const std::filesystem::path& path) {
 
 EntryKind entry_kind(const std::filesystem::path& path) {
     const EntryKind kind = try_entry_kind(path);
-    if (kind == EntryKind::none && errno != ENOENT)
+    // A file where a folder on the way should be is no entry either, as on POSIX.
+    if (kind == EntryKind::none && errno != ENOENT && errno != ENOTDIR) {
         throw_system("look up " + path_text(path), errno);
+    }
     return kind;
 }
 

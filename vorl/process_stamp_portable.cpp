@@ -51,7 +51,7 @@ bool claim_is_abandoned(const std::filesystem::path& path, const ProcessStamp& o
     // lock, which belongs to the process, not to a descriptor.
     if (owner.pid == current_process_id()) return false;
     if (!is_running(owner)) return true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     const UniqueHandle claim(fd);
     struct stat info {};
