@@ -55,8 +55,10 @@ bool read_whole_file(NativeHandle file, std::uint64_t size, std::uint64_t max_by
         return false;
     }
     // One read takes a file that did not change since it was opened; a file that grew meanwhile
-    // is read on, its limit checked while reading.
-    out.resize(static_cast<std::size_t>(size) + 1);
+    // is read on, its limit checked while reading. Files that report no size (those of /proc)
+    // start with a page.
+    constexpr std::size_t page = 4096;
+    out.resize(std::min<std::uint64_t>(std::max<std::uint64_t>(size + 1, page), max_bytes + 1));
     std::size_t filled = 0;
     for (;;) {
         if (filled == out.size()) {
@@ -90,11 +92,9 @@ bool read_small_file(const std::filesystem::path& path, std::uint64_t max_bytes,
     return read_whole_file(file.get(), size, max_bytes, path, "", out, problem);
 }
 
-std::vector<std::string> sorted_entry_names(const std::filesystem::path& dir,
-                                            bool (*keep)(std::string_view name)) {
-    const std::optional<Folder> folder = Folder::open(dir);
-    if (!folder) return {};
-    return folder->sorted_entry_names(keep);
+void keep_sorted(std::vector<std::string>& names, bool (*keep)(std::string_view name)) {
+    std::erase_if(names, [keep](const std::string& name) { return !keep(name); });
+    std::sort(names.begin(), names.end());
 }
 
 CopyResult copy_to_end(NativeHandle from, std::uint64_t offset, NativeHandle to) {

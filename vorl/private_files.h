@@ -105,6 +105,9 @@ class Folder {
 std::vector<std::string> sorted_entry_names(const std::filesystem::path& dir,
                                             bool (*keep)(std::string_view name));
 
+/// Leaves in `names` those for which `keep` holds, sorted.
+void keep_sorted(std::vector<std::string>& names, bool (*keep)(std::string_view name));
+
 /// Removes `path` with everything below it, following no link; what is already gone is no
 /// error. Returns 0, or the errno of the first thing that could not be removed.
 int remove_tree(const std::filesystem::path& path);

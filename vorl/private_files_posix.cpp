@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -166,8 +165,20 @@ std::vector<std::string> Folder::sorted_entry_names(bool (*keep)(std::string_vie
     if (listing < 0 || !list_entries(listing, names)) {
         throw_system("read folder " + path_text(path_), errno);
     }
-    std::erase_if(names, [keep](const std::string& name) { return !keep(name); });
-    std::sort(names.begin(), names.end());
+    keep_sorted(names, keep);
+    return names;
+}
+
+std::vector<std::string> sorted_entry_names(const std::filesystem::path& dir,
+                                            bool (*keep)(std::string_view name)) {
+    std::vector<std::string> names;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return names;
+        throw_system("read folder " + path_text(dir), errno);
+    }
+    if (!list_entries(fd, names)) throw_system("read folder " + path_text(dir), errno);
+    keep_sorted(names, keep);
     return names;
 }
 

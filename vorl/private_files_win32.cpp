@@ -316,8 +316,18 @@ std::optional<Folder> Folder::open(const std::filesystem::path& path) {
 std::vector<std::string> Folder::sorted_entry_names(bool (*keep)(std::string_view name)) const {
     std::vector<std::string> names;
     if (!list_entries(path_, names)) throw_system("read folder " + path_text(path_), errno);
-    std::erase_if(names, [keep](const std::string& name) { return !keep(name); });
-    std::sort(names.begin(), names.end());
+    keep_sorted(names, keep);
+    return names;
+}
+
+std::vector<std::string> sorted_entry_names(const std::filesystem::path& dir,
+                                            bool (*keep)(std::string_view name)) {
+    std::vector<std::string> names;
+    if (!list_entries(dir, names)) {
+        if (errno == ENOENT) return {};
+        throw_system("read folder " + path_text(dir), errno);
+    }
+    keep_sorted(names, keep);
     return names;
 }
 
