@@ -58,7 +58,7 @@ bool read_whole_file(NativeHandle file, std::uint64_t size, std::uint64_t max_by
     // is read on, its limit checked while reading. Files that report no size (those of /proc)
     // start with a page.
     constexpr std::size_t page = 4096;
-    out.resize(std::min<std::uint64_t>(std::max<std::uint64_t>(size + 1, page), max_bytes + 1));
+    out.resize(std::min<std::uint64_t>(size > 0 ? size + 1 : page, max_bytes + 1));
     std::size_t filled = 0;
     for (;;) {
         if (filled == out.size()) {
