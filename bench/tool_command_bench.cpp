@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "runner/capture_scope.h"
+#include "runner/core/test_output.h"
 #include "suite/fixture/tool_command.h"
 
 extern char** environ;

@@ -2,8 +2,8 @@
 
 #include <span>
 
+#include "runner/core/test_case.h"
 #include "runner/runner_extension.h"
-#include "runner/test_case.h"
 
 namespace runner {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "process/sandbox_registry.h"
-#include "runner/capture_scope.h"
-#include "runner/test_failure.h"
+#include "runner/core/test_failure.h"
+#include "runner/core/test_output.h"
 #include "suite/fixture/sandbox_home.h"
 #include "tests/fixture/scratch_folder.h"
 #include "tests/lifecycle/suite_run.h"

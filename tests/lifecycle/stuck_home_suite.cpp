@@ -4,8 +4,8 @@
 #include <array>
 
 #include "process/sandbox_registry.h"
+#include "runner/core/test_case.h"
 #include "runner/run_tests.h"
-#include "runner/test_case.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 
 #include "process/child_registry.h"
 #include "process/sandbox_registry.h"
+#include "runner/core/test_failure.h"
+#include "runner/core/test_output.h"
 #include "runner/run_tests.h"
-#include "runner/test_failure.h"
-#include "runner/test_output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The scheduler in process: worker threads, tokens and the slow-test announcement.
 
-#include "runner/scheduler.h"
+#include "runner/core/scheduler.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

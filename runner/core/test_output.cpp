@@ -1,0 +1,44 @@
+#include "runner/core/test_output.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "runner/report/fd_sink.h"
+
+namespace runner {
+namespace {
+
+thread_local std::string* capture_buffer = nullptr;
+thread_local std::chrono::steady_clock::time_point test_start = std::chrono::steady_clock::now();
+
+}  // namespace
+
+CaptureScope::CaptureScope(std::string* buffer) noexcept
+    : previous_(std::exchange(capture_buffer, buffer)) {}
+
+CaptureScope::~CaptureScope() {
+    capture_buffer = previous_;
+}
+
+TestClockScope::TestClockScope() noexcept
+    : previous_(std::exchange(test_start, std::chrono::steady_clock::now())) {}
+
+TestClockScope::~TestClockScope() {
+    test_start = previous_;
+}
+
+std::chrono::nanoseconds test_elapsed() {
+    return std::chrono::steady_clock::now() - test_start;
+}
+
+void write_test_output(std::string_view text) {
+    if (capture_buffer != nullptr) {
+        capture_buffer->append(text);
+    } else {
+        // A failing standard error leaves nowhere to report the failure.
+        static_cast<void>(write_all(STDERR_FILENO, text));
+    }
+}
+
+}  // namespace runner
