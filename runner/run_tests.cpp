@@ -70,9 +70,22 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int list_tests(const Selection& selection) {
+/// The listing in the format asked for.
+std::string test_listing(const Selection& selection, ReportFormat format) {
+    switch (format) {
+        case ReportFormat::pretty:
+            return format_test_list(selection.tests);
+        case ReportFormat::terse:
+            return format_test_names(selection.tests);
+        case ReportFormat::json:
+            return format_test_list_json(selection.tests);
+    }
+    return format_test_list(selection.tests);
+}
+
+int list_tests(const Selection& selection, ReportFormat format) {
     FdSink out(STDOUT_FILENO);
-    out.write(format_test_list(selection.tests));
+    out.write(test_listing(selection, format));
     if (out.error() != 0) {
         report_error("error: " + os_error_text("write the test list", out.error()));
         return failed_status;
@@ -244,7 +257,7 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
             return failed_status;
         }
     }
-    if (options.mode == RunMode::list) return list_tests(selection);
+    if (options.mode == RunMode::list) return list_tests(selection, options.format);
 
     RunPlan plan{selection, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {

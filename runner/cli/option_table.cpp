@@ -81,7 +81,9 @@ std::vector<OptionRow> runner_options() {
                               return std::nullopt;
                           }));
     rows.push_back(flag("--list", "",
-                        "list the selected tests (\"NAME: test\") instead of running them",
+                        "list the selected tests instead of running them: \"NAME: test\" "
+                        "lines and a count, only the names with --format terse, or a JSON "
+                        "object per test (name, file, line, ignored) with --format json",
                         [](RunOptions& o) {
                             if (o.mode == RunMode::run) o.mode = RunMode::list;
                         }));
