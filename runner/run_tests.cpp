@@ -17,6 +17,7 @@
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
 #include "process/watchdog.h"
+#include "runner/cli/bash_completion.h"
 #include "runner/cli/help_text.h"
 #include "runner/cli/run_options.h"
 #include "runner/core/expected_failures.h"
@@ -68,6 +69,23 @@ int touch(const std::string& path) {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// What --help, --version or --bash-completion prints; empty for the modes that look at tests.
+std::string answer_text(RunMode mode, const std::string& program,
+                        const RunnerExtension& extension) {
+    switch (mode) {
+        case RunMode::help:
+            return help_text(program, extension);
+        case RunMode::version:
+            return extension.version + '\n';
+        case RunMode::completion:
+            return bash_completion(program, extension);
+        case RunMode::run:
+        case RunMode::list:
+            return "";
+    }
+    return "";
 }
 
 /// The listing in the format asked for.
@@ -244,10 +262,10 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
         return failed_status;
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
-    if (options.mode == RunMode::help || options.mode == RunMode::version) {
+    if (const std::string answer = answer_text(options.mode, program_name(argc, argv), extension);
+        !answer.empty()) {
         FdSink out(STDOUT_FILENO);
-        out.write(options.mode == RunMode::help ? help_text(program_name(argc, argv), extension)
-                                                : extension.version + '\n');
+        out.write(answer);
         return out.error() == 0 ? 0 : failed_status;
     }
     const Selection selection = select_tests(registry, options);

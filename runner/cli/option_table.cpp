@@ -210,6 +210,13 @@ std::vector<OptionRow> option_table(const RunnerExtension& extension) {
     }
     rows.push_back(
         flag("--help", "-h", "show this text", [](RunOptions& o) { o.mode = RunMode::help; }));
+    // The build asks for the script to install it beside the program.
+    OptionRow completion =
+        flag("--bash-completion", "", "print a bash completion script", [](RunOptions& o) {
+            if (o.mode != RunMode::help) o.mode = RunMode::completion;
+        });
+    completion.hidden = true;
+    rows.push_back(std::move(completion));
     return rows;
 }
 
