@@ -84,6 +84,7 @@ std::string branch(const std::string& pattern, const std::string& reply) {
     return "        " + pattern + ")\n" + reply + "            return 0 ;;\n";
 }
 
+/// The reply of the words of `words` (a bash word list) that start with the current word.
 std::string reply_from_words(std::string_view words) {
     return "            mapfile -t COMPREPLY < <(compgen -W \"" + std::string(words) +
            "\" -- \"$cur\")\n";
