@@ -46,7 +46,7 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     const std::string run_id = std::to_string(getpid()) + "-" + std::to_string(runs++);
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
-    fixture::SpawnSpec launch{
+    process::SpawnPlan launch{
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
     if (!plan.tests.empty()) launch.args.push_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
@@ -57,12 +57,12 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
 
     SuiteOutcome outcome;
-    auto spawned = fixture::Subprocess::spawn(launch);
+    auto spawned = process::Subprocess::spawn(launch);
     if (!spawned.ok()) {
         ADD_FAILURE() << "cannot start the suite: " << spawned.error().description;
         return outcome;
     }
-    fixture::Subprocess suite = std::move(spawned).value();
+    process::Subprocess suite = std::move(spawned).value();
     // The suite's standard input stays open and silent for the whole run, as under a terminal
     // or a supervisor: whatever reads it waits.
     std::thread error_reader([&] {

@@ -49,7 +49,7 @@ process::Subprocess start_suite(const std::string& suite, const RunFolder& folde
                            {"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
                            {"VORL_HOSTILE", std::nullopt}});
     env.insert(env.end(), extra.begin(), extra.end());
-    process::SpawnSpec plan{suite, args, env, false};
+    process::SpawnPlan plan{suite, args, env, false};
     if (unprivileged) {
         const std::string id = std::to_string(kUnprivileged);
         plan.program = "/usr/bin/setpriv";
