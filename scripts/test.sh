@@ -21,7 +21,12 @@ run_tree "$root/build"
 echo "== package $root/build"
 rm -f "$root"/build/vorl-suite_*.deb
 (cd "$root/build" && cpack -G DEB >/dev/null)
-lintian --fail-on error,warning "$root"/build/vorl-suite_*.deb
+# lintian leaves temporary files behind in TMPDIR: give it a folder of its own.
+lintian_tmp=$(mktemp -d "$root/build/lintian-tmp.XXXXXX")
+lintian_status=0
+TMPDIR=$lintian_tmp lintian --fail-on error,warning "$root"/build/vorl-suite_*.deb || lintian_status=$?
+rm -rf "$lintian_tmp"
+[ "$lintian_status" -eq 0 ]
 if [ "${VORL_SANITIZERS:-1}" != 0 ]; then
   run_tree "$root/build-asan" -DVORL_SANITIZE=address,undefined
   run_tree "$root/build-tsan" -DVORL_SANITIZE=thread
