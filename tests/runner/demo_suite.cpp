@@ -55,8 +55,8 @@ struct SpawnAttributes {
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
-/// Starts `sleep 1000` as the leader of its own process group, registered for the current
-/// test, with its output going nowhere (so it cannot hold a pipe of whoever runs the demo).
+/// Starts `sleep 1000` as the leader of its own process group, registered under the current
+/// test's job, with its output going nowhere (so it cannot hold a pipe of whoever runs the demo).
 pid_t start_long_child() {
     FileActions files;
     posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
