@@ -1,11 +1,7 @@
 #include "runner/run_tests.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +12,7 @@
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
+#include "process/standard_streams.h"
 #include "process/watchdog.h"
 #include "runner/cli/help_text.h"
 #include "runner/cli/run_options.h"
@@ -37,7 +34,7 @@ constexpr int failed_status = 101;
 constexpr int no_tests_status = 4;
 
 void report_error(const std::string& line) {
-    static_cast<void>(write_all(STDERR_FILENO, line + '\n'));
+    static_cast<void>(write_all(process::STANDARD_ERROR, line + '\n'));
 }
 
 std::string program_name(int argc, const char* const* argv) {
@@ -54,16 +51,11 @@ bool use_color(ColorChoice choice) {
             return false;
         case ColorChoice::automatic: {
             const std::optional<std::string> no_color = process_env("NO_COLOR");
-            return isatty(STDOUT_FILENO) == 1 && (!no_color || no_color->empty());
+            return process::is_terminal(process::STANDARD_OUTPUT) &&
+                   (!no_color || no_color->empty());
         }
     }
     return false;
-}
-
-/// Creates the file if it is missing; returns 0 or an errno.
-int touch(const std::string& path) {
-    const process::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    return file.get() < 0 ? errno : 0;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -71,7 +63,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 int list_tests(const Selection& selection) {
-    FdSink out(STDOUT_FILENO);
+    FdSink out(process::STANDARD_OUTPUT);
     out.write(format_test_list(selection.tests));
     if (out.error() != 0) {
         report_error("error: " + os_error_text("write the test list", out.error()));
@@ -140,7 +132,7 @@ bool report_left_sandboxes(const std::vector<std::string>& failures) {
 
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
-    FdSink out(STDOUT_FILENO);
+    FdSink out(process::STANDARD_OUTPUT);
     JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
     if (!junit.error().empty()) {
         report_error("error: " + junit.error());
@@ -202,7 +194,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     if (abandoned_workers && !scheduler.all_workers_finished()) {
         // Returning would destroy what those workers may still touch; leave without it, and
         // without a goodbye, so that the watchdog sweeps after them.
-        _exit(status);
+        std::_Exit(status);
     }
     process::dismiss_watchdog();
     return status;
@@ -216,12 +208,9 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
               const RunnerExtension& extension) {
-    // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
-    // before any thread starts, so every thread inherits it.
-    sigset_t sigpipe;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    // A closed standard output must give an error line, not end the runner; before any thread
+    // starts, so that every thread is covered.
+    process::turn_broken_pipes_into_errors();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed =
         parse_run_options(args, process_env, std::thread::hardware_concurrency(), extension);
@@ -232,15 +221,18 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
     if (options.mode == RunMode::help || options.mode == RunMode::version) {
-        FdSink out(STDOUT_FILENO);
+        FdSink out(process::STANDARD_OUTPUT);
         out.write(options.mode == RunMode::help ? help_text(program_name(argc, argv), extension)
                                                 : extension.version + '\n');
         return out.error() == 0 ? 0 : failed_status;
     }
     const Selection selection = select_tests(registry, options);
     if (options.shard_status_file) {
-        if (const int error = touch(*options.shard_status_file); error != 0) {
-            report_error("error: " + os_error_text("touch " + *options.shard_status_file, error));
+        const std::string& path = *options.shard_status_file;
+        const auto touched = process::FileDescriptor::open_for_writing(
+            path, process::FileDescriptor::Existing::keep, 0644, "touch " + path);
+        if (!touched.ok()) {
+            report_error("error: " + touched.error().description);
             return failed_status;
         }
     }

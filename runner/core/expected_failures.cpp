@@ -1,7 +1,5 @@
 #include "runner/core/expected_failures.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -75,9 +73,10 @@ void apply_expected_failure(TestResult& result) {
 std::string write_name_list(const std::string& path, const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += name + '\n';
-    const process::FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    const int error = file.get() < 0 ? errno : write_all(file.get(), text);
+    process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
+        path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
+    if (!file.ok()) return file.error().description;
+    const int error = write_all(file.value().get(), text);
     return error == 0 ? std::string() : os_error_text("write " + path, error);
 }
 

@@ -1,8 +1,5 @@
 #include "runner/report/junit_reporter.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "process/file_descriptor.h"
@@ -84,13 +81,13 @@ std::string testcase(const TestResult& result, std::string_view suite_name) {
 JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name)
     : suite_name_(std::move(suite_name)) {
     for (const std::string& path : paths) {
-        process::FileDescriptor fd(
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!fd.is_open()) {
-            if (error_.empty()) error_ = os_error_text("write " + path, errno);
+        process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
+            path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
+        if (!file.ok()) {
+            if (error_.empty()) error_ = file.error().description;
             continue;
         }
-        files_.push_back(ReportFile{path, std::move(fd)});
+        files_.push_back(ReportFile{path, std::move(file).value()});
     }
 }
 
