@@ -11,9 +11,7 @@
 #include "process/child_registry.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
-#include "process/sandbox_registry.h"
 #include "process/standard_streams.h"
-#include "process/watchdog.h"
 #include "runner/cli/help_text.h"
 #include "runner/cli/run_options.h"
 #include "runner/core/expected_failures.h"
@@ -75,6 +73,7 @@ int list_tests(const Selection& selection) {
 /// What a run needs beyond the options.
 struct RunPlan {
     const Selection& selection;
+    const RunnerExtension& extension;
     std::string suite_name;
     ExpectedFailures expected_failures;
     std::vector<ReportProperty> properties;
@@ -124,33 +123,39 @@ int judge_empty_selection(NoTestsChoice choice) {
     return 0;
 }
 
-/// Says on standard error what the run could not remove; true when that was anything.
-bool report_left_sandboxes(const std::vector<std::string>& failures) {
-    for (const std::string& failure : failures) report_error("error: " + failure);
-    return !failures.empty();
+/// Ends every child process the run started, then runs the extension's end-of-run hook and
+/// returns its problems.
+std::vector<std::string> end_run(const RunnerExtension& extension) {
+    process::end_all_children();
+    return extension.at_run_end ? extension.at_run_end() : std::vector<std::string>{};
+}
+
+/// Writes each problem on standard error; true when there was any.
+bool report_problems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) report_error("error: " + problem);
+    return !problems.empty();
 }
 
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
+    const RunnerExtension& extension = plan.extension;
     FdSink out(process::STANDARD_OUTPUT);
     JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
     if (!junit.error().empty()) {
         report_error("error: " + junit.error());
         return failed_status;
     }
-    // The watchdog forks, so before any thread; and before the runner adopts orphans, so that
-    // it is no orphan of ours that the end of the run would kill.
-    process::start_watchdog();
+    // The start hook may fork: before the first thread of the run, and before the process
+    // adopts orphans, so that what it lets go of is no orphan of ours.
+    if (extension.at_run_start) extension.at_run_start();
+    // Processes that outlive the child that started them are the run's to end as well.
     process::adopt_orphans();
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
     ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
 
-    // The watchdog is not dismissed here: the tests' threads run on until the process ends and
-    // may still write into a sandbox, so it sweeps once more after the process has gone.
     process::InterruptHandler interrupts([&](int signal) {
-        process::end_all_children();
-        report_left_sandboxes(process::remove_tracked_sandboxes());
+        report_problems(end_run(extension));
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -163,8 +168,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         scheduler.run(order.next_round());
     }
 
-    process::end_all_children();
-    const std::vector<std::string> left = process::remove_tracked_sandboxes();
+    const std::vector<std::string> problems = end_run(extension);
     const bool abandoned_workers = !scheduler.all_workers_finished();
     const RunTally& tally = scheduler.tally();
     const RunSummary summary{tally.totals(), selection.filtered_out,
@@ -180,7 +184,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + junit.error());
         status = failed_status;
     }
-    if (report_left_sandboxes(left)) status = failed_status;
+    if (report_problems(problems)) status = failed_status;
     if (options.write_expected_failures_file) {
         const std::string error =
             write_name_list(*options.write_expected_failures_file, tally.failed_names());
@@ -192,11 +196,10 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
-        // Returning would destroy what those workers may still touch; leave without it, and
-        // without a goodbye, so that the watchdog sweeps after them.
+        // Returning would destroy what those workers may still touch: leave without it.
         std::_Exit(status);
     }
-    process::dismiss_watchdog();
+    if (extension.before_return) extension.before_return();
     return status;
 }
 
@@ -238,7 +241,7 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     }
     if (options.mode == RunMode::list) return list_tests(selection);
 
-    RunPlan plan{selection, program_name(argc, argv), {}, {}};
+    RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {
         auto listed = read_expected_failures(*options.expected_failures_file, registry);
         if (const std::string* error = std::get_if<std::string>(&listed)) {
