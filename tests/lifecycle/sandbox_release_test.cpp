@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 /// Keeps failed sandboxes while it lives.
 class KeepingFailedSandboxes {
   public:
-    KeepingFailedSandboxes() { process::keep_failed_sandboxes(true); }
-    ~KeepingFailedSandboxes() { process::keep_failed_sandboxes(false); }
+    KeepingFailedSandboxes() { fixture::keep_failed_sandboxes(true); }
+    ~KeepingFailedSandboxes() { fixture::keep_failed_sandboxes(false); }
     KeepingFailedSandboxes(const KeepingFailedSandboxes&) = delete;
     KeepingFailedSandboxes& operator=(const KeepingFailedSandboxes&) = delete;
 };
