@@ -7,12 +7,19 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/faults/stand_in_mailbox.h"
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/stand_in_mailbox.h"
+#include "tests/wrappers/tool_io.h"
 
 namespace faults {
 namespace {
 
+using wrappers::Args;
+using wrappers::data_home;
+using wrappers::PollQuirks;
+using wrappers::ReferenceRun;
+using wrappers::run_reference;
+using wrappers::say;
+using wrappers::starts_with;
 using Code = std::optional<int>;
 
 // The reference run of `args`, re-emitted with its stderr passed through `edit`.
@@ -22,14 +29,10 @@ int reference_with_stderr(const Args& args, Edit edit, int code_override = -1) {
     return say(run.out, edit(run.err), code_override >= 0 ? code_override : run.code);
 }
 
-// The stand-in poller for poll, deliver and send; everything else goes to the reference tool.
+// The stand-in messaging with `quirks`; what it does not take goes to the reference tool.
 template <PollQuirks quirks, bool keep = true>
 Code stand_in(const Args& args) {
-    if (starts_with(args, {"poll"})) return stand_in_poll(args, quirks);
-    if (starts_with(args, {"deliver"}) || starts_with(args, {"send"})) {
-        return stand_in_store(args, keep);
-    }
-    return std::nullopt;
+    return wrappers::stand_in(args, quirks, keep);
 }
 
 const std::string kResolution = "Could not determine your perch\n";

@@ -244,7 +244,7 @@ const std::vector<Row> kRows = {
 /// Runs the suite against the faulty tool with `fault` and the tests selected.
 faults::SuiteOutcome run_with_fault(const std::string& tool, const std::string& fault,
                                     const std::vector<std::string>& tests) {
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     return faults::run_suite({tool, tests, {{"VORL_FAULT", fault}}}, folder);
 }
 

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -42,20 +45,20 @@ class HostileTool : public testing::TestWithParam<Row> {};
 
 // Runs the whole suite against one behaviour, then looks for anything the run left.
 TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
-    const lifecycle::RunFolder folder(lifecycle::kUnprivileged);
+    const support::RunFolder folder(support::kUnprivileged);
     const std::string outside_before = lifecycle::describe_tree(folder.outside());
     process::EnvChanges env;
     if (*GetParam().behaviour != '\0') env.emplace_back("VORL_HOSTILE", GetParam().behaviour);
     process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, true);
-    const lifecycle::Finished run = lifecycle::finish(suite);
+    const support::ChildOutcome run = support::finish_child(suite);
 
     EXPECT_TRUE(GetParam().codes.count(run.code) != 0) << "exit code " << run.code << "\n"
                                                        << run.out << run.err;
     EXPECT_EQ(run.out.find("test result:") != std::string::npos, true) << run.out << run.err;
     // The run's own processes end with it; the watchdog leaves on the run's goodbye.
-    EXPECT_TRUE(lifecycle::holds_within(2000ms, [&] {
-        return lifecycle::processes_of_run(folder).empty();
-    })) << testing::PrintToString(lifecycle::processes_of_run(folder));
+    EXPECT_TRUE(support::holds_within(2000ms, [&] {
+        return support::processes_of_run(folder).empty();
+    })) << testing::PrintToString(support::processes_of_run(folder));
     EXPECT_EQ(lifecycle::entries_in(folder.tmp()), std::vector<std::string>{}) << run.out;
     EXPECT_EQ(lifecycle::describe_tree(folder.outside()), outside_before);
 }

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/holds_within.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ class Signalled : public testing::TestWithParam<Row> {};
 // process, SIGKILL to its whole process group (a CI job's time limit).
 TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     const Row& row = GetParam();
-    const lifecycle::RunFolder folder;
+    const support::RunFolder folder;
     process::EnvChanges env;
     if (*row.behaviour != '\0') env.emplace_back("VORL_HOSTILE", row.behaviour);
     std::vector<std::string> args;
@@ -53,7 +55,7 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, false, args);
 
     // Waiting for the first sandbox is not a timing check: it only finds the moment.
-    ASSERT_TRUE(lifecycle::holds_within(60000ms, [&] {
+    ASSERT_TRUE(support::holds_within(60000ms, [&] {
         return !lifecycle::entries_in(folder.tmp()).empty();
     })) << "the suite never made a sandbox";
     std::this_thread::sleep_for(row.delay);
@@ -67,15 +69,15 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
             ASSERT_EQ(::kill(target, row.signal), 0);
         }
     }
-    const lifecycle::Finished run = lifecycle::finish(suite);
+    const support::ChildOutcome run = support::finish_child(suite);
 
     EXPECT_EQ(run.code, 128 + row.signal) << run.out << run.err;
-    EXPECT_TRUE(lifecycle::holds_within(3000ms,
-                                        [&] {
-                                            return lifecycle::processes_of_run(folder).empty() &&
-                                                   lifecycle::entries_in(folder.tmp()).empty();
-                                        }))
-        << testing::PrintToString(lifecycle::processes_of_run(folder)) << ' '
+    EXPECT_TRUE(support::holds_within(3000ms,
+                                      [&] {
+                                          return support::processes_of_run(folder).empty() &&
+                                                 lifecycle::entries_in(folder.tmp()).empty();
+                                      }))
+        << testing::PrintToString(support::processes_of_run(folder)) << ' '
         << testing::PrintToString(lifecycle::entries_in(folder.tmp()));
 }
 

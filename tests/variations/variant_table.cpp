@@ -10,15 +10,16 @@
 #include <functional>
 #include <thread>
 
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
 namespace variations {
 namespace {
 
-using faults::Args;
-using faults::run_reference;
-using faults::say;
-using faults::starts_with;
+using wrappers::Args;
+using wrappers::data_home;
+using wrappers::run_reference;
+using wrappers::say;
+using wrappers::starts_with;
 using Code = std::optional<int>;
 using Edit = std::function<std::string(const std::string&)>;
 
@@ -51,7 +52,7 @@ std::string keep(const std::string& text) {
 /// unless `code` says otherwise.
 int reference_edited(const Args& args, const Edit& out, const Edit& err,
                      std::optional<int> code = std::nullopt) {
-    const faults::ReferenceRun run = run_reference(args);
+    const wrappers::ReferenceRun run = run_reference(args);
     return say(out(run.out), err(run.err), code.value_or(run.code));
 }
 
@@ -102,13 +103,13 @@ const Variant kVariants[] = {
     // Polling.
     {"poll_reads_stdin", "poll reads all of its standard input before it starts",
      [](const Args& a) -> Code {
-         if (is_poll(a)) faults::read_stdin();
+         if (is_poll(a)) wrappers::read_stdin();
          return std::nullopt;
      }},
     {"poll_stderr_160k", "poll writes 160 KB of progress lines to stderr while it waits",
      [](const Args& a) -> Code {
          if (!is_poll(a)) return std::nullopt;
-         return faults::run_reference_beside(a, [] { say("", chatter(160 * 1024), 0); });
+         return wrappers::run_reference_beside(a, [] { say("", chatter(160 * 1024), 0); });
      }},
     {"poll_latin1_status_line", "poll prints a Latin-1 status line on stdout before the messages",
      [](const Args& a) -> Code {
@@ -123,7 +124,7 @@ const Variant kVariants[] = {
     {"poll_ends_700ms_after_wake", "a woken poll prints and ends 700 ms after its wake-up",
      [](const Args& a) -> Code {
          if (!is_poll(a)) return std::nullopt;
-         const faults::ReferenceRun run = run_reference(a);
+         const wrappers::ReferenceRun run = run_reference(a);
          sleep_ms(700);
          return say(run.out, run.err, run.code);
      }},
@@ -255,7 +256,7 @@ const Variant kVariants[] = {
     {"extra_files_in_homes", "a log in the data home and a history file in the home",
      [](const Args& a) -> Code {
          const std::string line = a.empty() ? "" : a[0];
-         append_line(std::filesystem::path(faults::data_home()) / "vorl.log", line);
+         append_line(std::filesystem::path(data_home()) / "vorl.log", line);
          if (const char* home = std::getenv("HOME")) {
              append_line(std::filesystem::path(home) / ".vorl_history", line);
          }

@@ -1,13 +1,14 @@
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
-namespace faults {
+namespace wrappers {
 namespace {
 
 void write_all(int fd, std::string_view bytes) {
@@ -35,8 +36,7 @@ std::string read_all(int fd) {
     std::vector<char*> argv{const_cast<char*>(REFERENCE_VORL)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(REFERENCE_VORL, argv.data());
-    _exit(71);
+    become_reference(argv.data());
 }
 
 int wait_for(pid_t pid) {
@@ -56,6 +56,15 @@ int say(std::string_view out, std::string_view err, int code) {
 
 std::string read_stdin() {
     return read_all(0);
+}
+
+void become_reference(char** argv) {
+    execv(REFERENCE_VORL, argv);
+    say("",
+        std::string(program_invocation_short_name) + ": cannot run " REFERENCE_VORL ": " +
+            std::generic_category().message(errno) + "\n",
+        71);
+    _exit(71);
 }
 
 ReferenceRun run_reference(const Args& args) {
@@ -106,4 +115,4 @@ bool starts_with(const Args& args, std::initializer_list<std::string_view> words
     return true;
 }
 
-}  // namespace faults
+}  // namespace wrappers

@@ -1,27 +1,31 @@
-#include "tests/faults/wrapper_main.h"
-
-#include <unistd.h>
+#include "tests/wrappers/wrapper_main.h"
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
-namespace faults {
+namespace wrappers {
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace
 
 int wrapper_main(int argc, char** argv, std::string_view tool, const char* variable, FindAct find) {
     const Args args(argv + 1, argv + argc);
-    const char* name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') {
+    const std::string name = env(variable);
+    if (!name.empty()) {
         const Act act = find(name);
         if (act == nullptr) {
             return say("", std::string(tool) + ": unknown " + variable + " " + name + "\n", 70);
         }
         if (std::optional<int> code = act(args)) return *code;
     }
-    execv(REFERENCE_VORL, argv);
-    return say("", std::string(tool) + ": cannot run " REFERENCE_VORL "\n", 71);
+    become_reference(argv);
 }
 
-}  // namespace faults
+}  // namespace wrappers
