@@ -12,7 +12,7 @@ namespace {
 // The test itself passed, but the run could not remove a home: it says so and fails.
 TEST(EndOfRun, AHomeThatStaysFailsTheRun) {
     const support::RunFolder folder;
-    process::Subprocess suite = lifecycle::start_suite(STUCK_HOME_SUITE, folder, {}, false);
+    process::Subprocess suite = lifecycle::start_suite(STUCK_HOME_SUITE, folder, {});
     const support::ChildOutcome run = support::finish_child(suite);
     EXPECT_EQ(run.code, 101);
     EXPECT_NE(run.out.find("test result: ok. 1 passed"), std::string::npos) << run.out;

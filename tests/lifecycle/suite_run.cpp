@@ -5,30 +5,65 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/unprivileged.h"
+#include "tests/wrappers/tool_log.h"
 
 namespace lifecycle {
 namespace {
 
 namespace fs = std::filesystem;
 
-}  // namespace
+fs::path tool_log(const support::RunFolder& folder) {
+    return folder.path() / "tool log";
+}
 
-process::Subprocess start_suite(const std::string& suite, const support::RunFolder& folder,
-                                const process::EnvChanges& extra, bool unprivileged,
-                                const std::vector<std::string>& args) {
-    process::EnvChanges env = support::run_env(folder);
-    env.insert(env.end(), {{"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
-                           {"VORL_HOSTILE", std::nullopt}});
-    env.insert(env.end(), extra.begin(), extra.end());
-    process::SpawnSpec plan{suite, args, env, false};
-    if (unprivileged) {
-        plan.program = support::kSetpriv;
-        plan.args = support::unprivileged_args(suite);
-        plan.args.insert(plan.args.end(), args.begin(), args.end());
-    }
+process::Subprocess start(process::SpawnSpec plan) {
     auto started = process::Subprocess::spawn(plan);
     if (!started.ok()) throw std::runtime_error(started.error().description);
     return std::move(started.value());
+}
+
+process::EnvChanges suite_env(const support::RunFolder& folder, const process::EnvChanges& extra) {
+    process::EnvChanges env = support::run_env(folder);
+    env.insert(env.end(), {{"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
+                           {"VORL_HOSTILE", std::nullopt},
+                           {wrappers::kToolLogVariable, tool_log(folder).string()},
+                           {wrappers::kReferenceVariable, std::nullopt}});
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+}  // namespace
+
+process::Subprocess start_suite(const std::string& suite, const support::RunFolder& folder,
+                                const process::EnvChanges& extra,
+                                const std::vector<std::string>& args) {
+    return start(process::SpawnSpec{suite, args, suite_env(folder, extra), false});
+}
+
+process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& folder,
+                                                     const process::EnvChanges& extra) {
+    const fs::path suite = support::copy_runnable(HOSTILE_SUITE, folder.path());
+    const fs::path tool = support::copy_runnable(HOSTILE_VORL, folder.path());
+    const fs::path reference = support::copy_runnable(REFERENCE_VORL, folder.path());
+    process::EnvChanges env = suite_env(folder, extra);
+    env.emplace_back(wrappers::kReferenceVariable, reference.string());
+    std::vector<std::string> args = support::unprivileged_args(suite.string());
+    args.insert(args.end(), {"--vorl", tool.string()});
+    return start(process::SpawnSpec{support::kSetpriv, args, env, false});
+}
+
+ToolLog read_tool_log(const support::RunFolder& folder) {
+    ToolLog log;
+    log.text = support::read_file(tool_log(folder));
+    std::istringstream lines(log.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(wrappers::kRanLine)) {
+            log.homes.insert(line.substr(wrappers::kRanLine.size()));
+        } else {
+            log.problems.push_back(line);
+        }
+    }
+    return log;
 }
 
 std::vector<std::string> entries_in(const fs::path& dir) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,26 @@
 namespace lifecycle {
 
 /// Starts `suite` in `folder` (support::run_env) with `args`, `outside` as
-/// VORL_HOSTILE_OUTSIDE, plus `extra`; as support::kUnprivileged when `unprivileged` is set.
+/// VORL_HOSTILE_OUTSIDE, the folder's tool log as the wrapper tools' log, plus `extra`.
 process::Subprocess start_suite(const std::string& suite, const support::RunFolder& folder,
-                                const process::EnvChanges& extra, bool unprivileged,
+                                const process::EnvChanges& extra,
                                 const std::vector<std::string>& args = {});
+
+/// As start_suite with the hostile suite and its hostile tool, but as support::kUnprivileged.
+/// That user runs copies of the suite, the hostile tool and the reference tool placed in
+/// `folder`: the build tree may lie where it cannot reach (a checkout in a private home).
+process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& folder,
+                                                     const process::EnvChanges& extra);
+
+/// What the wrapper tools of a run in a folder wrote to its tool log (tests/wrappers/tool_log.h).
+struct ToolLog {
+    std::set<std::string> homes;        ///< the HOME of every invocation that ran
+    std::vector<std::string> problems;  ///< every other line: what kept a tool from its work
+    std::string text;                   ///< the whole log
+};
+
+/// The tool log of the run in `folder`, as far as it is written.
+ToolLog read_tool_log(const support::RunFolder& folder);
 
 /// The names of the entries directly in `dir` (empty when it is missing).
 std::vector<std::string> entries_in(const std::filesystem::path& dir);

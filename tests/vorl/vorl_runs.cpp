@@ -33,8 +33,9 @@ fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string inp
 }
 
 fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const {
+    const support::ReachableCopies copies;
     fixture::ToolCommand command{support::kSetpriv};
-    for (std::string& arg : support::unprivileged_args(std::string(fixture::VORL_EXE))) {
+    for (std::string& arg : support::unprivileged_args(copies.add(fixture::VORL_EXE))) {
         command.add_arg(std::move(arg));
     }
     return run_program(std::move(command), std::move(args), {}, std::nullopt);

@@ -15,8 +15,13 @@ int say(std::string_view out, std::string_view err, int code);
 /// Everything on standard input.
 std::string read_stdin();
 
+/// The reference tool invocations are handed to: kReferenceVariable when set, else the one
+/// built with the wrapper.
+const char* reference_tool();
+
 /// Becomes the reference tool with `argv`, in this same process, so that pipes, process group
-/// and exit code stay this process's. When it cannot, says so on standard error and exits 71.
+/// and exit code stay this process's. When it cannot, says so on standard error and in the tool
+/// log, and exits 71.
 [[noreturn]] void become_reference(char** argv);
 
 /// What a run of the reference tool printed.

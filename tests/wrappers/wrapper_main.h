@@ -13,7 +13,8 @@ using FindAct = Act (*)(std::string_view name);
 /// forwarding) sees the invocation first; everything it leaves is handed to the reference
 /// tool by exec, in this same process, so pipes, process group and exit code stay the tool's.
 /// An unknown name exits 70 with a message naming `tool`; a reference tool that cannot be run
-/// exits 71 (become_reference).
+/// exits 71 (become_reference). Every invocation is written to the tool log when the run keeps
+/// one (tool_log.h).
 int wrapper_main(int argc, char** argv, std::string_view tool, const char* variable, FindAct find);
 
 }  // namespace wrappers
