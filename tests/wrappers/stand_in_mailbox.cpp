@@ -56,10 +56,10 @@ void print(const std::string& text, const PollQuirks& quirks) {
     }
 }
 
-// `deliver`/`send TARGET [SENDER] [--deferred]`: stores the body, or drops it unless `keep`.
+// `deliver`/`send TARGET SENDER [--deferred]`: stores the body, or drops it unless `keep`.
 int store(const Args& args, bool keep) {
     const std::string& target = args.at(1);
-    const std::string sender = args.size() > 2 && args[2] != "--deferred" ? args[2] : "unknown";
+    const std::string& sender = args.at(2);
     const bool deferred = std::find(args.begin(), args.end(), "--deferred") != args.end();
     const std::string body = read_stdin();
     if (keep) {
@@ -103,11 +103,18 @@ int poll(const Args& args, const PollQuirks& quirks) {
     return quirks.wake_exit_code;
 }
 
+// A perch the stand-in made a mailbox for, or the reference tool registered.
+bool known_perch(const std::string& id) {
+    return fs::exists(mailbox(id)) || fs::exists(fs::path(data_home()) / "vorlery" / id);
+}
+
 }  // namespace
 
 std::optional<int> stand_in(const Args& args, const PollQuirks& quirks, bool keep) {
     if (starts_with(args, {"poll"})) return poll(args, quirks);
-    if (starts_with(args, {"deliver"}) || starts_with(args, {"send"})) return store(args, keep);
+    const bool messaging = starts_with(args, {"deliver"}) || starts_with(args, {"send"});
+    const bool names_sender = args.size() > 2 && args[2] != "--deferred";
+    if (messaging && names_sender && known_perch(args[1])) return store(args, keep);
     return std::nullopt;
 }
 

@@ -19,9 +19,11 @@ struct PollQuirks {
 
 /// A small, independent stand-in for the tool's messaging (deliver, send, poll) with a mailbox
 /// folder per perch under the data home and a 10 ms polling loop, so that a poller's faults can
-/// be built without depending on how the reference tool stores messages. It takes `poll`,
-/// `deliver` and `send`: for the last two it stores the body (or drops it when `keep` is false)
-/// and says "SENT:TARGET". Everything else it hands to the reference tool (nullopt).
+/// be built without depending on how the reference tool stores messages. It takes `poll`, and
+/// `deliver` and `send` that name their sender and a perch that the stand-in or the reference
+/// tool knows: it stores the body (or drops it when `keep` is false) and says "SENT:TARGET".
+/// Everything else it hands to the reference tool (nullopt), which answers an unknown target or
+/// a caller it cannot resolve as the contract asks.
 std::optional<int> stand_in(const Args& args, const PollQuirks& quirks, bool keep = true);
 
 }  // namespace wrappers
