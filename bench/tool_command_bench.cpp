@@ -20,7 +20,7 @@ void BM_ToolCommandRun(benchmark::State& state) {
     const runner::CaptureScope capture(&captured);
     for (auto _ : state) {
         captured.clear();
-        fixture::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
+        process::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
         if (!output.ok() || output.value().exit_code() != 0) state.SkipWithError("run failed");
     }
 }

@@ -10,7 +10,7 @@ namespace process {
 /// The most the suite keeps of one stream a child writes (a tool's standard output or error, a
 /// poller's output, a poller's captured lines). A child may write more: the rest is read and
 /// dropped, so the child never stalls, and the run fails. 64 MiB is the largest output a test
-/// of ours needs; two streams of two tests at a time stay well under 512 MiB.
+/// of ours needs; each test running at once may keep two such streams.
 inline constexpr std::size_t STREAM_CAP = std::size_t{64} << 20;
 
 /// How long a child's output pipes may stay open after the child has exited (held by a process

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process/child_registry.h"
+#include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
 #include "process/sandbox_registry.h"
@@ -37,7 +38,7 @@ constexpr int failed_status = 101;
 constexpr int no_tests_status = 4;
 
 void report_error(const std::string& line) {
-    static_cast<void>(write_all(STDERR_FILENO, line + '\n'));
+    static_cast<void>(process::write_all(STDERR_FILENO, line + '\n'));
 }
 
 std::string program_name(int argc, const char* const* argv) {
@@ -53,7 +54,7 @@ bool use_color(ColorChoice choice) {
         case ColorChoice::never:
             return false;
         case ColorChoice::automatic: {
-            const std::optional<std::string> no_color = process_env("NO_COLOR");
+            const std::optional<std::string> no_color = process::environment_variable("NO_COLOR");
             return isatty(STDOUT_FILENO) == 1 && (!no_color || no_color->empty());
         }
     }
@@ -74,7 +75,7 @@ int list_tests(const Selection& selection) {
     FdSink out(STDOUT_FILENO);
     out.write(format_test_list(selection.tests));
     if (out.error() != 0) {
-        report_error("error: " + os_error_text("write the test list", out.error()));
+        report_error("error: " + process::os_error("write the test list", out.error()).description);
         return failed_status;
     }
     return 0;
@@ -181,7 +182,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
 
     int status = summary.totals.ok() ? 0 : failed_status;
     if (out.error() != 0) {
-        report_error("error: " + os_error_text("write the report", out.error()));
+        report_error("error: " + process::os_error("write the report", out.error()).description);
         status = failed_status;
     }
     if (!junit.error().empty()) {
@@ -223,8 +224,8 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     sigaddset(&sigpipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed =
-        parse_run_options(args, process_env, std::thread::hardware_concurrency(), extension);
+    auto parsed = parse_run_options(args, process::environment_variable,
+                                    std::thread::hardware_concurrency(), extension);
     if (const OptionError* error = std::get_if<OptionError>(&parsed)) {
         const bool usage = error->source == OptionError::Source::command_line;
         report_error((usage ? "error: " : "fatal runner error: ") + error->message);
@@ -240,7 +241,9 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     const Selection selection = select_tests(registry, options);
     if (options.shard_status_file) {
         if (const int error = touch(*options.shard_status_file); error != 0) {
-            report_error("error: " + os_error_text("touch " + *options.shard_status_file, error));
+            report_error(
+                "error: " +
+                process::os_error("touch " + *options.shard_status_file, error).description);
             return failed_status;
         }
     }

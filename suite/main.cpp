@@ -1,10 +1,10 @@
-#include <unistd.h>
-
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "process/current_directory.h"
+#include "process/environment.h"
+#include "process/file_probe.h"
 #include "process/sandbox_registry.h"
 #include "runner/run_tests.h"
 #include "suite/fixture/vorl_exe.h"
@@ -13,25 +13,12 @@
 
 namespace {
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-std::string current_directory() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
 /// Sets the tool of this run from the option, VORL_EXE or the built-in tool; an error when
 /// none of them names one, a note when the chosen one cannot be run.
 runner::Preflight choose_vorl(const std::optional<std::string>& option) {
-    const auto choice = suite::choose_tool(option, environment("VORL_EXE"),
-                                           fixture::built_in_vorl_exe(), current_directory());
+    const auto choice =
+        suite::choose_tool(option, process::environment_variable("VORL_EXE"),
+                           fixture::built_in_vorl_exe(), process::current_directory());
     if (!choice) {
         return {"",
                 "no vorl to test: this suite was built without one; give --vorl PATH or set "
@@ -39,7 +26,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
     }
     fixture::set_vorl_exe(choice->path);
     runner::Preflight preflight;
-    if (const auto problem = suite::tool_problem(choice->path)) {
+    if (const auto problem = process::why_not_executable(choice->path)) {
         preflight.note = "warning: the vorl under test (" + choice->source +
                          ") cannot be run: " + choice->path + ": " + *problem;
     }

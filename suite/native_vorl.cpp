@@ -1,8 +1,6 @@
 // The suite's tests: each runs the tool against a fresh sandbox home and judges it only by its
 // exit code, its two output streams and what it leaves in the sandbox.
 
-#include "suite/test_registry.h"
-
 #include <chrono>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "suite/fixture/stdout_capture.h"
 #include "suite/fixture/stdout_reader.h"
 #include "suite/fixture/tool_command.h"
+#include "suite/test_registry.h"
 
 using namespace fixture;
 
@@ -199,7 +198,7 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
     SandboxHome home = sandbox_home();
     PollChild poller =
         spawn_poll_child(home.path(), {"poll", "parent", "--setup"}, "failed to spawn poll parent");
-    FileDescriptor poller_stdout = take_stdout(poller);
+    process::FileDescriptor poller_stdout = take_stdout(poller);
     auto capture = std::make_shared<StdoutCapture>();
     // The poller's standard error is drained by the reader, so that a chatty poller cannot
     // block on a full pipe.
@@ -214,9 +213,9 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
              fill("vorl send --deferred should exit 0; stderr: {}", deferred.stderr_text()));
     pause_for(DEFERRED_IDLE_WINDOW);
 
-    Result<std::optional<ExitStatus>> probe = try_wait(poller);
+    process::Result<std::optional<process::ExitStatus>> probe = try_wait(poller);
     if (!probe.ok()) fail(fill("try_wait failed: {}", probe.error().description));
-    if (const std::optional<ExitStatus>& early = probe.value()) {
+    if (const std::optional<process::ExitStatus>& early = probe.value()) {
         // The status goes in first: it never holds "{}", the captured text may.
         fail(fill(fill("poll child exited early after deferred send (status: {}); "
                        "stdout captured: {}",
@@ -234,10 +233,10 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
 
     bool woke = false;
     const ExitWithin ended = wait_for_exit_within(poller, WAKE_LIMIT, EXIT_PROBE_INTERVAL);
-    if (const IoError* error = std::get_if<IoError>(&ended)) {
+    if (const process::IoError* error = std::get_if<process::IoError>(&ended)) {
         fail(fill("try_wait failed: {}", error->description));
     }
-    if (const ExitStatus* status = std::get_if<ExitStatus>(&ended)) {
+    if (const process::ExitStatus* status = std::get_if<process::ExitStatus>(&ended)) {
         if (!status->success())
             fail(fill("poll should exit successfully; got: {}", status->to_string()));
         woke = true;

@@ -1,6 +1,5 @@
 #include "runner/cli/run_options.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "runner/cli/option_table.h"
@@ -123,12 +122,6 @@ std::variant<RunOptions, OptionError> parse_run_options(std::span<const std::str
     }
     if (std::optional<OptionError> error = apply_environment(state, env)) return *error;
     return std::move(state.options);
-}
-
-std::optional<std::string> process_env(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
 }
 
 }  // namespace runner

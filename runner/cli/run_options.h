@@ -70,7 +70,8 @@ struct OptionError {
     std::string message;
 };
 
-/// Reads one environment variable; nullopt when it is not set.
+/// Reads one environment variable; nullopt when it is not set. The program passes
+/// process::environment_variable, the tests a table of their own.
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
 /// Parses the arguments after the program name, consulting the environment for what the
@@ -80,8 +81,5 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string& na
 std::variant<RunOptions, OptionError> parse_run_options(std::span<const std::string> args,
                                                         const EnvLookup& env, unsigned processors,
                                                         const RunnerExtension& extension = {});
-
-/// The environment of this process, as an EnvLookup.
-std::optional<std::string> process_env(const std::string& name);
 
 }  // namespace runner

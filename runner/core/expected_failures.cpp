@@ -1,13 +1,10 @@
 #include "runner/core/expected_failures.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "process/file_descriptor.h"
-#include "runner/report/fd_sink.h"
 
 namespace runner {
 namespace {
@@ -31,13 +28,13 @@ std::variant<ExpectedFailures, std::string> read_expected_failures(
     const std::string& path, std::span<const TestCase> registry) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "re"),
                                                                &std::fclose);
-    if (!file) return os_error_text("read " + path, errno);
+    if (!file) return process::os_error("read " + path, errno).description;
     std::string text;
     char buffer[4096];
     while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) {
         text.append(buffer, got);
     }
-    if (std::ferror(file.get())) return os_error_text("read " + path, errno);
+    if (std::ferror(file.get())) return process::os_error("read " + path, errno).description;
 
     ExpectedFailures names;
     std::string_view rest = text;
@@ -75,10 +72,10 @@ void apply_expected_failure(TestResult& result) {
 std::string write_name_list(const std::string& path, const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += name + '\n';
-    const process::FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    const int error = file.get() < 0 ? errno : write_all(file.get(), text);
-    return error == 0 ? std::string() : os_error_text("write " + path, error);
+    process::Result<process::FileDescriptor> file = process::FileDescriptor::create_file(path);
+    if (!file.ok()) return file.error().description;
+    const int error = process::write_all(file.value().get(), text);
+    return error == 0 ? std::string() : process::os_error("write " + path, error).description;
 }
 
 }  // namespace runner

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "runner/report/fd_sink.h"
+#include "process/file_descriptor.h"
 
 namespace runner {
 namespace {
@@ -37,7 +37,7 @@ void write_test_output(std::string_view text) {
         capture_buffer->append(text);
     } else {
         // A failing standard error leaves nowhere to report the failure.
-        static_cast<void>(write_all(STDERR_FILENO, text));
+        static_cast<void>(process::write_all(STDERR_FILENO, text));
     }
 }
 

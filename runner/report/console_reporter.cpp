@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runner/core/signal_name.h"
+#include "process/signal_name.h"
 #include "runner/report/test_list.h"
 
 namespace runner {
@@ -175,7 +175,7 @@ void ConsoleReporter::run_interrupted(int signal, double seconds) {
     end_terse_line();
     write_section("failures", failed_);
     const std::size_t finished = totals_.finished();
-    out_.write("\ntest run interrupted by " + signal_name(signal) + " after " +
+    out_.write("\ntest run interrupted by " + process::signal_name(signal) + " after " +
                decimals(seconds, 2) + "s: " + totals_text(totals_) + "; " +
                std::to_string(selected_ - std::min(selected_, finished)) + " not finished\n");
 }

@@ -1,6 +1,6 @@
 #include "runner/report/json_reporter.h"
 
-#include "runner/core/signal_name.h"
+#include "process/signal_name.h"
 #include "runner/report/json_text.h"
 
 namespace runner {
@@ -100,7 +100,9 @@ void JsonReporter::run_finished(const RunSummary& summary) {
 
 void JsonReporter::run_interrupted(int signal, double seconds) {
     JsonLine line;
-    line.text("type", "suite").text("event", "interrupted").text("signal", signal_name(signal));
+    line.text("type", "suite")
+        .text("event", "interrupted")
+        .text("signal", process::signal_name(signal));
     counts(line, totals_).seconds("exec_time", seconds);
     out_.write(line.line());
 }

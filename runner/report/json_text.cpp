@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "process/utf8.h"
+#include "text/utf8.h"
 
 namespace runner {
 
@@ -10,7 +10,7 @@ std::string json_string(std::string_view bytes) {
     std::string out = "\"";
     out.reserve(bytes.size() + 2);
     while (!bytes.empty()) {
-        const char32_t c = process::take_code_point(bytes);
+        const char32_t c = text::take_code_point(bytes);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -33,7 +33,7 @@ std::string json_string(std::string_view bytes) {
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
                     out += escaped;
                 } else {
-                    process::append_utf8(out, c);
+                    text::append_utf8(out, c);
                 }
         }
     }

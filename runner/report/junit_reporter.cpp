@@ -1,13 +1,9 @@
 #include "runner/report/junit_reporter.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "process/file_descriptor.h"
 #include "runner/core/run_tally.h"
-#include "runner/report/fd_sink.h"
 #include "runner/report/xml_text.h"
 
 namespace runner {
@@ -84,13 +80,12 @@ std::string testcase(const TestResult& result, std::string_view suite_name) {
 JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name)
     : suite_name_(std::move(suite_name)) {
     for (const std::string& path : paths) {
-        process::FileDescriptor fd(
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!fd.is_open()) {
-            if (error_.empty()) error_ = os_error_text("write " + path, errno);
+        process::Result<process::FileDescriptor> fd = process::FileDescriptor::create_file(path);
+        if (!fd.ok()) {
+            if (error_.empty()) error_ = fd.error().description;
             continue;
         }
-        files_.push_back(ReportFile{path, std::move(fd)});
+        files_.push_back(ReportFile{path, std::move(fd).value()});
     }
 }
 
@@ -124,8 +119,10 @@ void JunitReporter::write_files(double seconds) {
     if (files_.empty()) return;
     const std::string xml = document(seconds);
     for (const ReportFile& file : files_) {
-        const int error = write_all(file.fd.get(), xml);
-        if (error != 0 && error_.empty()) error_ = os_error_text("write " + file.path, error);
+        const int error = process::write_all(file.fd.get(), xml);
+        if (error != 0 && error_.empty()) {
+            error_ = process::os_error("write " + file.path, error).description;
+        }
     }
 }
 

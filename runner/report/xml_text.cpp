@@ -1,6 +1,6 @@
 #include "runner/report/xml_text.h"
 
-#include "process/utf8.h"
+#include "text/utf8.h"
 
 namespace runner {
 namespace {
@@ -16,8 +16,8 @@ std::string xml_escape(std::string_view bytes, XmlPlace place) {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
-        char32_t c = process::take_code_point(bytes);
-        if (!allowed_in_xml(c)) c = process::replacement_character;
+        char32_t c = text::take_code_point(bytes);
+        if (!allowed_in_xml(c)) c = text::replacement_character;
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -44,7 +44,7 @@ std::string xml_escape(std::string_view bytes, XmlPlace place) {
                 out += place == XmlPlace::attribute ? "&#9;" : "\t";
                 break;
             default:
-                process::append_utf8(out, c);
+                text::append_utf8(out, c);
         }
     }
     return out;

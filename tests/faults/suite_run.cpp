@@ -25,7 +25,7 @@ std::string suite_line(const std::string& name, const TestVerdict& verdict) {
 SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder) {
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
-    fixture::SpawnSpec launch{
+    process::SpawnPlan launch{
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
     if (!plan.tests.empty()) launch.args.push_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
@@ -33,12 +33,12 @@ SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder) 
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
 
     SuiteOutcome outcome;
-    auto spawned = fixture::Subprocess::spawn(launch);
+    auto spawned = process::Subprocess::spawn(launch);
     if (!spawned.ok()) {
         ADD_FAILURE() << "cannot start the suite: " << spawned.error().description;
         return outcome;
     }
-    fixture::Subprocess suite = std::move(spawned).value();
+    process::Subprocess suite = std::move(spawned).value();
     // The suite's standard input stays open and silent for the whole run, as under a terminal
     // or a supervisor: whatever reads it waits.
     const support::ChildOutcome run = support::finish_child(suite);

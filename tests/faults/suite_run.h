@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/subprocess.h"
 #include "tests/faults/junit_report.h"
 #include "tests/support/run_folder.h"
 
@@ -15,7 +15,7 @@ namespace faults {
 struct SuitePlan {
     std::string tool;
     std::vector<std::string> tests;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
 };
 
 /// What a run gave: exit code, console report and the facts of its JUnit report.

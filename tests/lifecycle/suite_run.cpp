@@ -16,7 +16,7 @@ fs::path tool_log(const support::RunFolder& folder) {
     return folder.path() / "tool log";
 }
 
-process::Subprocess start(process::SpawnSpec plan) {
+process::Subprocess start(process::SpawnPlan plan) {
     auto started = process::Subprocess::spawn(plan);
     if (!started.ok()) throw std::runtime_error(started.error().description);
     return std::move(started.value());
@@ -37,7 +37,7 @@ process::EnvChanges suite_env(const support::RunFolder& folder, const process::E
 process::Subprocess start_suite(const std::string& suite, const support::RunFolder& folder,
                                 const process::EnvChanges& extra,
                                 const std::vector<std::string>& args) {
-    return start(process::SpawnSpec{suite, args, suite_env(folder, extra), false});
+    return start(process::SpawnPlan{suite, args, suite_env(folder, extra), false});
 }
 
 process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& folder,
@@ -49,7 +49,7 @@ process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& f
     env.emplace_back(wrappers::kReferenceVariable, reference.string());
     std::vector<std::string> args = support::unprivileged_args(suite.string());
     args.insert(args.end(), {"--vorl", tool.string()});
-    return start(process::SpawnSpec{support::kSetpriv, args, env, false});
+    return start(process::SpawnPlan{support::kSetpriv, args, env, false});
 }
 
 ToolLog read_tool_log(const support::RunFolder& folder) {

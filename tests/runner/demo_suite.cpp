@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "process/child_registry.h"
+#include "process/environment.h"
 #include "process/sandbox_registry.h"
 #include "runner/core/test_failure.h"
 #include "runner/core/test_output.h"
@@ -33,8 +34,7 @@
 namespace {
 
 std::string state_dir() {
-    const char* dir = std::getenv("DEMO_STATE_DIR");
-    return dir != nullptr ? dir : "/tmp";
+    return process::environment_variable("DEMO_STATE_DIR").value_or("/tmp");
 }
 
 /// Writes `text` to DEMO_STATE_DIR/`name` so that it appears whole or not at all.
@@ -261,8 +261,7 @@ runner::RunnerExtension demo_extension(DemoSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* which = std::getenv("DEMO_REGISTRY");
-    const bool more = which != nullptr && std::string_view(which) == "more";
+    const bool more = process::environment_variable("DEMO_REGISTRY") == "more";
     const std::span<const runner::TestCase> rows =
         more ? std::span<const runner::TestCase>(more_registry) : registry;
     DemoSettings settings;

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "suite/fixture/process_names.h"
+#include "process/exit_status.h"
+#include "process/subprocess.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
 #include "tests/support/file_text.h"
@@ -46,13 +47,13 @@ struct InterruptCase {
 
 /// A demo run whose one test holds a tracked home and a child, once it holds them.
 struct HeldRun {
-    fixture::Subprocess suite;
+    process::Subprocess suite;
     int child;
     std::string home;
 };
 
 HeldRun start_holding(const demo::StateDir& state) {
-    auto started = fixture::Subprocess::spawn(fixture::SpawnSpec{
+    auto started = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE), {"hold_home_and_child"}, demo::demo_env(state), false});
     if (!started.ok()) throw std::runtime_error(started.error().description);
     // Waits (boundedly) until the test holds its home and child; this is not a timing check.
@@ -79,7 +80,7 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
     auto out = held.suite.stdout_pipe().read_all();
     auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
-    const fixture::ExitStatus expected{fixture::ExitStatus::Kind::exited, 128 + GetParam().signal};
+    const process::ExitStatus expected{process::ExitStatus::Kind::exited, 128 + GetParam().signal};
     EXPECT_EQ(ended.value().to_string(), expected.to_string());
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(demo::masked(out.value()),
@@ -106,7 +107,7 @@ TEST(RunnerInterrupt, SecondSigintStillLeavesNothing) {
     auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
     EXPECT_EQ(ended.value().to_string(),
-              (fixture::ExitStatus{fixture::ExitStatus::Kind::exited, 130}).to_string());
+              (process::ExitStatus{process::ExitStatus::Kind::exited, 130}).to_string());
     support::holds_within(std::chrono::seconds(3), [&] {
         return !std::filesystem::exists(held.home) && support::has_ended(held.child);
     });

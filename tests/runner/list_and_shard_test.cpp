@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "suite/fixture/process_names.h"
+#include "process/file_descriptor.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
 
@@ -101,10 +101,10 @@ struct FileActions {
 /// Runs the demo with its standard output a pipe whose reading end is already closed, and
 /// its standard error into `err_path`; returns the raw wait status.
 int run_with_closed_stdout(const std::vector<std::string>& args, const std::string& err_path) {
-    auto ends = fixture::FileDescriptor::pipe();
+    auto ends = process::FileDescriptor::pipe();
     if (!ends.ok()) throw std::runtime_error(ends.error().description);
     ends.value().first.close();
-    fixture::FileDescriptor write_end = std::move(ends.value().second);
+    process::FileDescriptor write_end = std::move(ends.value().second);
     FileActions files;
     posix_spawn_file_actions_adddup2(&files.actions, write_end.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, err_path.c_str(),

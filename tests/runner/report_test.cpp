@@ -193,7 +193,7 @@ TEST(RunnerReport, FailurePositionIsTheFailingCheck) {
 
 struct UsageCase {
     std::vector<std::string> args;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
     std::string err;
 };
 

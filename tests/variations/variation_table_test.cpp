@@ -13,6 +13,7 @@
 
 #include "tests/faults/suite_run.h"
 #include "tests/variations/variant_table.h"
+#include "text/shell_quote.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ fs::path link_in(const fs::path& folder) {
     return folder / "vorl";
 }
 
-/// `text` quoted for the shell.
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
 /// The path of the tool for `placement`, made inside `folder` where it needs a file.
 std::string place_tool(Placement placement, const fs::path& folder) {
     switch (placement) {
@@ -70,7 +64,8 @@ std::string place_tool(Placement placement, const fs::path& folder) {
             return link_in(folder / "it's $HOME & (\xc3\xbc) *?[x] `id`").string();
         case Placement::shell_script: {
             const fs::path script = folder / "vorl script";
-            std::ofstream(script) << "#!/bin/sh\nexec " << quoted(VARIANT_VORL) << " \"$@\"\n";
+            std::ofstream(script) << "#!/bin/sh\nexec " << text::shell_quote(VARIANT_VORL)
+                                  << " \"$@\"\n";
             fs::permissions(script, fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
