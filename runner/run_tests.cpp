@@ -1,11 +1,7 @@
 #include "runner/run_tests.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,8 +12,7 @@
 #include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
-#include "process/sandbox_registry.h"
-#include "process/watchdog.h"
+#include "process/standard_streams.h"
 #include "runner/cli/bash_completion.h"
 #include "runner/cli/help_text.h"
 #include "runner/cli/run_options.h"
@@ -39,7 +34,7 @@ constexpr int failed_status = 101;
 constexpr int no_tests_status = 4;
 
 void report_error(const std::string& line) {
-    static_cast<void>(process::write_all(STDERR_FILENO, line + '\n'));
+    static_cast<void>(process::write_all(process::STANDARD_ERROR, line + '\n'));
 }
 
 std::string program_name(int argc, const char* const* argv) {
@@ -56,16 +51,11 @@ bool use_color(ColorChoice choice) {
             return false;
         case ColorChoice::automatic: {
             const std::optional<std::string> no_color = process::environment_variable("NO_COLOR");
-            return isatty(STDOUT_FILENO) == 1 && (!no_color || no_color->empty());
+            return process::is_terminal(process::STANDARD_OUTPUT) &&
+                   (!no_color || no_color->empty());
         }
     }
     return false;
-}
-
-/// Creates the file if it is missing; returns 0 or an errno.
-int touch(const std::string& path) {
-    const process::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    return file.get() < 0 ? errno : 0;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -103,7 +93,7 @@ std::string test_listing(const Selection& selection, ReportFormat format) {
 }
 
 int list_tests(const Selection& selection, ReportFormat format) {
-    FdSink out(STDOUT_FILENO);
+    FdSink out(process::STANDARD_OUTPUT);
     out.write(test_listing(selection, format));
     if (out.error() != 0) {
         report_error("error: " + process::os_error("write the test list", out.error()).description);
@@ -115,6 +105,7 @@ int list_tests(const Selection& selection, ReportFormat format) {
 /// What a run needs beyond the options.
 struct RunPlan {
     const Selection& selection;
+    const RunnerExtension& extension;
     std::string suite_name;
     ExpectedFailures expected_failures;
     std::vector<ReportProperty> properties;
@@ -164,33 +155,39 @@ int judge_empty_selection(NoTestsChoice choice) {
     return 0;
 }
 
-/// Says on standard error what the run could not remove; true when that was anything.
-bool report_left_sandboxes(const std::vector<std::string>& failures) {
-    for (const std::string& failure : failures) report_error("error: " + failure);
-    return !failures.empty();
+/// Ends every child process the run started, then runs the extension's end-of-run hook and
+/// returns its problems.
+std::vector<std::string> end_run(const RunnerExtension& extension) {
+    process::end_all_children();
+    return extension.at_run_end ? extension.at_run_end() : std::vector<std::string>{};
+}
+
+/// Writes each problem on standard error; true when there was any.
+bool report_problems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) report_error("error: " + problem);
+    return !problems.empty();
 }
 
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
-    FdSink out(STDOUT_FILENO);
+    const RunnerExtension& extension = plan.extension;
+    FdSink out(process::STANDARD_OUTPUT);
     JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
     if (!junit.error().empty()) {
         report_error("error: " + junit.error());
         return failed_status;
     }
-    // The watchdog forks, so before any thread; and before the runner adopts orphans, so that
-    // it is no orphan of ours that the end of the run would kill.
-    process::start_watchdog();
+    // The start hook may fork: before the first thread of the run, and before the process
+    // adopts orphans, so that what it lets go of is no orphan of ours.
+    if (extension.at_run_start) extension.at_run_start();
+    // Processes that outlive the child that started them are the run's to end as well.
     process::adopt_orphans();
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
     ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
 
-    // The watchdog is not dismissed here: the tests' threads run on until the process ends and
-    // may still write into a sandbox, so it sweeps once more after the process has gone.
     process::InterruptHandler interrupts([&](int signal) {
-        process::end_all_children();
-        report_left_sandboxes(process::remove_tracked_sandboxes());
+        report_problems(end_run(extension));
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -203,8 +200,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         scheduler.run(order.next_round());
     }
 
-    process::end_all_children();
-    const std::vector<std::string> left = process::remove_tracked_sandboxes();
+    const std::vector<std::string> problems = end_run(extension);
     const bool abandoned_workers = !scheduler.all_workers_finished();
     const RunTally& tally = scheduler.tally();
     const RunSummary summary{tally.totals(), selection.filtered_out,
@@ -220,7 +216,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + junit.error());
         status = failed_status;
     }
-    if (report_left_sandboxes(left)) status = failed_status;
+    if (report_problems(problems)) status = failed_status;
     if (options.write_expected_failures_file) {
         const std::string error =
             write_name_list(*options.write_expected_failures_file, tally.failed_names());
@@ -232,11 +228,10 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
-        // Returning would destroy what those workers may still touch; leave without it, and
-        // without a goodbye, so that the watchdog sweeps after them.
-        _exit(status);
+        // Returning would destroy what those workers may still touch: leave without it.
+        std::_Exit(status);
     }
-    process::dismiss_watchdog();
+    if (extension.before_return) extension.before_return();
     return status;
 }
 
@@ -248,12 +243,9 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
               const RunnerExtension& extension) {
-    // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
-    // before any thread starts, so every thread inherits it.
-    sigset_t sigpipe;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    // A closed standard output must give an error line, not end the runner; before any thread
+    // starts, so that every thread is covered.
+    process::turn_broken_pipes_into_errors();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = parse_run_options(args, process::environment_variable,
                                     std::thread::hardware_concurrency(), extension);
@@ -265,22 +257,23 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     const RunOptions& options = std::get<RunOptions>(parsed);
     if (const std::string answer = answer_text(options.mode, program_name(argc, argv), extension);
         !answer.empty()) {
-        FdSink out(STDOUT_FILENO);
+        FdSink out(process::STANDARD_OUTPUT);
         out.write(answer);
         return out.error() == 0 ? 0 : failed_status;
     }
     const Selection selection = select_tests(registry, options);
     if (options.shard_status_file) {
-        if (const int error = touch(*options.shard_status_file); error != 0) {
-            report_error(
-                "error: " +
-                process::os_error("touch " + *options.shard_status_file, error).description);
+        const std::string& path = *options.shard_status_file;
+        const auto touched = process::FileDescriptor::open_for_writing(
+            path, process::FileDescriptor::Existing::keep, 0644, "touch " + path);
+        if (!touched.ok()) {
+            report_error("error: " + touched.error().description);
             return failed_status;
         }
     }
     if (options.mode == RunMode::list) return list_tests(selection, options.format);
 
-    RunPlan plan{selection, program_name(argc, argv), {}, {}};
+    RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {
         auto listed = read_expected_failures(*options.expected_failures_file, registry);
         if (const std::string* error = std::get_if<std::string>(&listed)) {

@@ -6,8 +6,9 @@
 #include "process/current_directory.h"
 #include "process/environment.h"
 #include "process/file_probe.h"
-#include "process/sandbox_registry.h"
 #include "runner/run_tests.h"
+#include "suite/fixture/sandbox_guard.h"
+#include "suite/fixture/sandbox_home.h"
 #include "suite/fixture/vorl_exe.h"
 #include "suite/suite_version.h"
 #include "suite/test_registry.h"
@@ -54,9 +55,17 @@ int main(int argc, char** argv) {
         {"--keep-sandboxes", "",
          "keep the sandbox homes of failed tests and name them in the failure blocks",
          [](const std::string&) -> std::optional<std::string> {
-             process::keep_failed_sandboxes(true);
+             fixture::keep_failed_sandboxes(true);
              return std::nullopt;
          }});
+    suite_options.variables = {
+        {"VORL_EXE", "the vorl executable to test when --vorl is not given"},
+        {"TEST_TMPDIR, TMPDIR", "where tests make their temporary homes (TEST_TMPDIR first)"}};
+    suite_options.help_note =
+        "Every test works in a temporary home of its own, removed when the test ends. Whatever "
+        "is left of the homes is removed when the run ends or is interrupted; when the suite is "
+        "killed, or a second SIGINT cuts that short, a watchdog process (vorl-watchdog) ends the "
+        "tests' processes and removes their homes.";
     suite_options.before_run = [&] { return choose_vorl(vorl_option); };
     suite_options.properties = [] {
         std::vector<runner::ReportProperty> properties{{"vorl", fixture::VORL_EXE}};
@@ -65,5 +74,6 @@ int main(int argc, char** argv) {
         }
         return properties;
     };
+    fixture::guard_sandboxes(suite_options);
     return runner::run_tests(argc, argv, suite::registry(), suite_options);
 }

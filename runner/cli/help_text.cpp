@@ -1,6 +1,7 @@
 #include "runner/cli/help_text.h"
 
 #include <sstream>
+#include <utility>
 
 #include "runner/cli/option_table.h"
 
@@ -10,16 +11,28 @@ namespace {
 constexpr std::size_t help_column = 26;
 constexpr std::size_t line_width = 96;
 
-/// `text` broken into lines at spaces, each after `help_column` spaces but the first.
-std::string wrapped(const std::string& text) {
+/// The environment variables the runner reads.
+const HelpVariable runner_variables[] = {
+    {"VORL_TEST_THREADS", "thread count when --test-threads is not given (a positive integer)"},
+    {"NO_COLOR", "when set and not empty, --color auto never colours"},
+    {"XML_OUTPUT_FILE", "also write a JUnit XML report to this file"},
+    {"TEST_TOTAL_SHARDS", "number of shards when --shard is not given"},
+    {"TEST_SHARD_INDEX", "this run's shard, 0-based, with TEST_TOTAL_SHARDS"},
+    {"GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX", "the same, when TEST_TOTAL_SHARDS is not set"},
+    {"TEST_SHARD_STATUS_FILE", "touched to show that sharding is supported"},
+};
+
+/// `text` broken into lines at spaces, at most line_width columns wide where the words allow;
+/// the first line goes on from column `indent`, every later one starts with `indent` spaces.
+std::string wrapped(const std::string& text, std::size_t indent) {
     std::istringstream words(text);
     std::string out;
-    std::size_t used = help_column;
+    std::size_t used = indent;
     for (std::string word; words >> word;) {
-        if (used > help_column && used + 1 + word.size() > line_width) {
-            out += '\n' + std::string(help_column, ' ');
-            used = help_column;
-        } else if (used > help_column) {
+        if (used > indent && used + 1 + word.size() > line_width) {
+            out += '\n' + std::string(indent, ' ');
+            used = indent;
+        } else if (used > indent) {
             out += ' ';
             ++used;
         }
@@ -29,17 +42,22 @@ std::string wrapped(const std::string& text) {
     return out;
 }
 
-std::string option_lines(const OptionRow& row) {
-    std::string left = "  ";
-    if (!row.alias.empty()) left += row.alias + ", ";
-    left += row.name;
-    if (row.takes_value()) left += ' ' + row.value_name;
+/// `left` in the first column, `text` wrapped in the second (below `left` when it is too wide).
+std::string help_row(std::string left, const std::string& text) {
     if (left.size() + 1 > help_column) {
         left += '\n' + std::string(help_column, ' ');
     } else {
         left.resize(help_column, ' ');
     }
-    return left + wrapped(row.help) + '\n';
+    return left + wrapped(text, help_column) + '\n';
+}
+
+std::string option_lines(const OptionRow& row) {
+    std::string left = "  ";
+    if (!row.alias.empty()) left += row.alias + ", ";
+    left += row.name;
+    if (row.takes_value()) left += ' ' + row.value_name;
+    return help_row(std::move(left), row.help);
 }
 
 }  // namespace
@@ -62,21 +80,22 @@ Options:
 Every option with a value also accepts the form --option=VALUE. "--" ends the options.
 
 Environment:
-  VORL_TEST_THREADS       thread count when --test-threads is not given (a positive integer)
-  NO_COLOR                when set and not empty, --color auto never colours
-  XML_OUTPUT_FILE         also write a JUnit XML report to this file
-  TEST_TOTAL_SHARDS       number of shards when --shard is not given
-  TEST_SHARD_INDEX        this run's shard, 0-based, with TEST_TOTAL_SHARDS
-  GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX
-                          the same, when TEST_TOTAL_SHARDS is not set
-  TEST_SHARD_STATUS_FILE  touched to show that sharding is supported
-  TEST_TMPDIR, TMPDIR     where tests make their temporary homes (TEST_TMPDIR first)
-
-Shards split the selected tests deterministically: the i-th selected test belongs to shard
-i mod N, so every test runs in exactly one shard. SIGINT or SIGTERM ends every process the
-tests started, removes their temporary homes, prints what is known and exits with 128 plus
-the signal number; a second SIGINT exits at once.
 )";
+    for (const HelpVariable& variable : runner_variables) {
+        text += help_row("  " + variable.name, variable.meaning);
+    }
+    for (const HelpVariable& variable : extension.variables) {
+        text += help_row("  " + variable.name, variable.meaning);
+    }
+    text += '\n';
+    text += wrapped(
+        "Shards split the selected tests deterministically: the i-th selected test belongs to "
+        "shard i mod N, so every test runs in exactly one shard. SIGINT or SIGTERM ends every "
+        "process the tests started, prints what is known and exits with 128 plus the signal "
+        "number; a second SIGINT exits at once.",
+        0);
+    text += '\n';
+    if (!extension.help_note.empty()) text += '\n' + wrapped(extension.help_note, 0) + '\n';
     return text;
 }
 

@@ -8,7 +8,8 @@
 namespace runner {
 
 /// The answer to --help for the program `program`: every option of the option table (the
-/// runner's and those of `extension`) and every environment variable.
+/// runner's and those of `extension`), the environment variables of both, and the extension's
+/// closing note.
 std::string help_text(std::string_view program, const RunnerExtension& extension = {});
 
 }  // namespace runner

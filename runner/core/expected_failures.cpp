@@ -72,7 +72,8 @@ void apply_expected_failure(TestResult& result) {
 std::string write_name_list(const std::string& path, const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) text += name + '\n';
-    process::Result<process::FileDescriptor> file = process::FileDescriptor::create_file(path);
+    process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
+        path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
     if (!file.ok()) return file.error().description;
     const int error = process::write_all(file.value().get(), text);
     return error == 0 ? std::string() : process::os_error("write " + path, error).description;

@@ -1,8 +1,5 @@
 #include "runner/core/scheduler.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -11,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "process/child_registry.h"
+#include "process/job.h"
+#include "process/thread_name.h"
 #include "runner/core/test_attempt.h"
 
 namespace runner {
@@ -21,12 +19,12 @@ namespace runner {
 struct WorkerBoard {
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::pair<process::TestToken, TestResult>> finished;
+    std::vector<std::pair<process::JobId, TestResult>> finished;
     std::size_t busy_workers = 0;
 
-    void post(process::TestToken token, TestResult result) {
+    void post(process::JobId job, TestResult result) {
         const std::lock_guard guard(lock);
-        finished.emplace_back(token, std::move(result));
+        finished.emplace_back(job, std::move(result));
         --busy_workers;
         changed.notify_all();
     }
@@ -36,22 +34,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Tokens are unique for the whole process, across runs too.
-std::atomic<process::TestToken> last_token{0};
-
+/// A test on its worker thread, which works for the test's job.
 struct RunningTest {
     const TestCase* test;
-    process::TestToken token;
+    process::Job job;
     Clock::time_point started;
     std::thread thread;
     bool slow_reported = false;
 };
-
-void name_thread(std::string_view test_name) {
-    // The system keeps at most 15 bytes of a thread's name.
-    const std::string name(test_name.substr(0, 15));
-    pthread_setname_np(pthread_self(), name.c_str());
-}
 
 TestResult failed_by_runner(const TestCase& test, std::string message, double seconds) {
     TestResult result;
@@ -93,14 +83,14 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
     };
     const unsigned threads = config_.threads == 0 ? 1 : config_.threads;
     const bool announce_slow = threads > 1;
-    // By token: unique across rounds, so a worker abandoned in an earlier round cannot be taken
-    // for a test of this one.
-    std::map<process::TestToken, RunningTest> running;
+    // By job id: unique across rounds, so a worker abandoned in an earlier round cannot be
+    // taken for a test of this one.
+    std::map<process::JobId, RunningTest> running;
     std::size_t next = 0;
 
     auto start = [&](std::size_t slot) {
         const TestCase& test = *tests[slot];
-        const process::TestToken token = ++last_token;
+        const process::Job job;
         // A test known to fail would only fail again.
         const unsigned tries =
             config_.expected_failures.contains(test.name) ? 1 : 1 + config_.retries;
@@ -109,14 +99,16 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
             ++board_->busy_workers;
         }
         try {
-            std::thread worker([board = board_, &test, token, tries, capture = config_.capture] {
-                name_thread(test.name);
-                process::set_current_test(token);
-                TestResult result = run_with_retries(test, capture, tries);
-                process::set_current_test(0);
-                board->post(token, std::move(result));
+            std::thread worker([board = board_, &test, job, tries, capture = config_.capture] {
+                process::name_this_thread(test.name);
+                TestResult result;
+                {
+                    const process::Job::Membership member = job.join();
+                    result = run_with_retries(test, capture, tries);
+                }
+                board->post(job.id(), std::move(result));
             });
-            running.emplace(token, RunningTest{&test, token, Clock::now(), std::move(worker)});
+            running.emplace(job.id(), RunningTest{&test, job, Clock::now(), std::move(worker)});
         } catch (const std::system_error& error) {
             {
                 const std::lock_guard guard(board_->lock);
@@ -132,7 +124,7 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
         auto consider = [&](Clock::time_point when) {
             if (!deadline || when < *deadline) deadline = when;
         };
-        for (const auto& [token, entry] : running) {
+        for (const auto& [job, entry] : running) {
             if (announce_slow && !entry.slow_reported) {
                 consider(entry.started +
                          std::chrono::duration_cast<Clock::duration>(config_.slow_after));
@@ -157,7 +149,7 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
         }
         if (running.empty()) continue;
 
-        std::vector<std::pair<process::TestToken, TestResult>> finished;
+        std::vector<std::pair<process::JobId, TestResult>> finished;
         {
             std::unique_lock guard(board_->lock);
             const auto posted = [&] { return !board_->finished.empty(); };
@@ -168,8 +160,8 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
             }
             finished.swap(board_->finished);
         }
-        for (auto& [token, result] : finished) {
-            const auto entry = running.find(token);
+        for (auto& [job, result] : finished) {
+            const auto entry = running.find(job);
             if (entry == running.end()) continue;  // timed out and already reported
             entry->second.thread.join();
             running.erase(entry);
@@ -182,8 +174,9 @@ void Scheduler::run(std::span<const TestCase* const> tests) {
             const double seconds = std::chrono::duration<double>(now - test.started).count();
             if (config_.timeout && seconds >= config_.timeout->count()) {
                 // The worker may be stuck anywhere; ending its processes is all we can do, so
-                // it is left to finish (or not) on its own while the run goes on.
-                process::cancel_test(test.token);
+                // it is left to finish (or not) on its own while the run goes on. Its copy of
+                // the job keeps killing whatever it starts from now on.
+                test.job.cancel();
                 test.thread.detach();
                 report(failed_by_runner(*test.test,
                                         "test " + std::string(test.test->name) +

@@ -31,10 +31,10 @@ struct SchedulerConfig {
 
 struct WorkerBoard;
 
-/// Runs tests on worker threads, each named after its test and working for a token of its
-/// own, and tells `reporter` of every started, finished (or slow) test. Never prints. Tests
-/// start in the order given, at most `threads` at a time; with one thread they finish in that
-/// order. Keeps a tally over every round it runs.
+/// Runs tests on worker threads, each named after its test and working for a process::Job of
+/// its own (a test that times out has its job cancelled), and tells `reporter` of every started,
+/// finished (or slow) test. Never prints. Tests start in the order given, at most `threads` at a
+/// time; with one thread they finish in that order. Keeps a tally over every round it runs.
 class Scheduler {
   public:
     Scheduler(SchedulerConfig config, Reporter& reporter);

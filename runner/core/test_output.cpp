@@ -1,10 +1,9 @@
 #include "runner/core/test_output.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "process/file_descriptor.h"
+#include "process/standard_streams.h"
 
 namespace runner {
 namespace {
@@ -37,7 +36,7 @@ void write_test_output(std::string_view text) {
         capture_buffer->append(text);
     } else {
         // A failing standard error leaves nowhere to report the failure.
-        static_cast<void>(process::write_all(STDERR_FILENO, text));
+        static_cast<void>(process::write_all(process::STANDARD_ERROR, text));
     }
 }
 

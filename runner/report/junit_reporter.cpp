@@ -80,12 +80,13 @@ std::string testcase(const TestResult& result, std::string_view suite_name) {
 JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name)
     : suite_name_(std::move(suite_name)) {
     for (const std::string& path : paths) {
-        process::Result<process::FileDescriptor> fd = process::FileDescriptor::create_file(path);
-        if (!fd.ok()) {
-            if (error_.empty()) error_ = fd.error().description;
+        process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
+            path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
+        if (!file.ok()) {
+            if (error_.empty()) error_ = file.error().description;
             continue;
         }
-        files_.push_back(ReportFile{path, std::move(fd).value()});
+        files_.push_back(ReportFile{path, std::move(file).value()});
     }
 }
 

@@ -1,9 +1,7 @@
 #include "tests/runner/demo_run.h"
 
-#include <signal.h>
 #include <stdlib.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -63,10 +61,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
-}
-
-bool process_gone(int pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace demo
