@@ -2,13 +2,17 @@
 # Installs the Debian packages the project needs; does nothing when all are present. Needs root
 # (or sudo) only when something is missing.
 #   scripts/install-deps.sh          what the suite and the reference vorl need to build
-#   scripts/install-deps.sh --tests  that, and what the project's tests and benchmarks need
+#   scripts/install-deps.sh --tests  that, and what the project's tests, benchmarks and
+#                                    package (manual pages, cpack's dependency list, lintian)
+#                                    need
 set -euo pipefail
 
 packages=(g++ cmake ninja-build nlohmann-json3-dev)
 case "${1:-}" in
   "") ;;
-  --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress) ;;
+  --tests)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress
+               help2man dpkg-dev file lintian) ;;
   *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
 esac
 
