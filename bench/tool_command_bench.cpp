@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "runner/capture_scope.h"
+#include "runner/core/test_output.h"
 #include "suite/fixture/tool_command.h"
 
 extern char** environ;
@@ -20,7 +20,7 @@ void BM_ToolCommandRun(benchmark::State& state) {
     const runner::CaptureScope capture(&captured);
     for (auto _ : state) {
         captured.clear();
-        fixture::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
+        process::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
         if (!output.ok() || output.value().exit_code() != 0) state.SkipWithError("run failed");
     }
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/subprocess.h"
 #include "suite/fixture/vorl_exe.h"
 
 namespace {
@@ -40,8 +40,8 @@ class TempHome {
     std::filesystem::path path_;
 };
 
-fixture::Subprocess start(const TempHome& home, std::vector<std::string> args) {
-    auto spawned = fixture::Subprocess::spawn(fixture::SpawnSpec{
+process::Subprocess start(const TempHome& home, std::vector<std::string> args) {
+    auto spawned = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE),
         std::move(args),
         {{"QEL_HOME", (home.path() / ".qel").string()}, {"VORL_SESSION_ID", std::nullopt}},
@@ -51,7 +51,7 @@ fixture::Subprocess start(const TempHome& home, std::vector<std::string> args) {
 }
 
 /// Reads the poller's standard error until it says it waits; false if it ended first.
-bool wait_until_waiting(fixture::Subprocess& poll) {
+bool wait_until_waiting(process::Subprocess& poll) {
     std::string seen;
     char buffer[256];
     while (seen.find("WAITING:") == std::string::npos) {
@@ -65,7 +65,7 @@ bool wait_until_waiting(fixture::Subprocess& poll) {
 /// One round: milliseconds from the reaping of `send` to the reaping of the woken poller.
 double one_round(const TempHome& home, int round) {
     const std::string id = "wake" + std::to_string(round);
-    fixture::Subprocess poll = start(home, {"poll", id, "--setup"});
+    process::Subprocess poll = start(home, {"poll", id, "--setup"});
     poll.stdin_pipe().close();
     if (!wait_until_waiting(poll)) throw std::runtime_error("poll ended before waiting");
 
@@ -74,7 +74,7 @@ double one_round(const TempHome& home, int round) {
         (void)poll.wait();
         poll_end = Clock::now();
     });
-    fixture::Subprocess send = start(home, {"send", id, "bench"});
+    process::Subprocess send = start(home, {"send", id, "bench"});
     (void)send.stdin_pipe().write_all("wake up\n");
     send.stdin_pipe().close();
     (void)send.wait();

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,16 +20,13 @@ namespace {
 
 struct Registry {
     std::mutex lock;
-    std::map<pid_t, TestToken> children;  // unreaped group leaders and their test
-    std::set<TestToken> cancelled;
+    std::map<pid_t, JobId> children;  // unreaped group leaders and their job
 };
 
 Registry& registry() {
     static Registry r;
     return r;
 }
-
-thread_local TestToken current = 0;
 
 // Children of this process that it has not reaped, orphans it adopted included.
 std::vector<pid_t> own_children() {
@@ -49,13 +45,6 @@ std::vector<pid_t> own_children() {
 
 }  // namespace
 
-void set_current_test(TestToken token) noexcept {
-    current = token;
-}
-TestToken current_test() noexcept {
-    return current;
-}
-
 void adopt_orphans() noexcept {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }
@@ -63,11 +52,12 @@ void adopt_orphans() noexcept {
 void register_child(pid_t pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    r.children[pid] = current;
+    r.children[pid] = current_job();
     watch_group(pid);
-    // Checked under the lock that end_all_children takes after entering the stopping state, so
-    // a child registered after that kill is killed here.
-    if (stopping() || (current != 0 && r.cancelled.count(current) != 0)) kill(-pid, SIGKILL);
+    // Checked under the lock that end_all_children and kill_job_children take after the run
+    // entered the stopping state or the job was marked cancelled, so a child registered after
+    // their kill is killed here.
+    if (stopping() || current_job_cancelled()) kill(-pid, SIGKILL);
 }
 
 ChildWait wait_child(pid_t pid, bool block) noexcept {
@@ -98,12 +88,11 @@ void kill_child(pid_t pid) noexcept {
     if (r.children.count(pid) != 0) kill(-pid, SIGKILL);
 }
 
-void cancel_test(TestToken token) noexcept {
+void kill_job_children(JobId job) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    r.cancelled.insert(token);
     for (const auto& [pid, owner] : r.children) {
-        if (owner == token) kill(-pid, SIGKILL);
+        if (owner == job) kill(-pid, SIGKILL);
     }
 }
 

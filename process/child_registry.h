@@ -2,24 +2,17 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
+#include "process/job.h"
 
 namespace process {
 
-/// Identifies the test on whose behalf a child runs; 0 outside any test.
-using TestToken = std::uint64_t;
-
-/// Sets the test that the calling thread works for (the runner calls it on each worker).
-void set_current_test(TestToken token) noexcept;
-TestToken current_test() noexcept;
-
-/// Makes this process the reaper of its orphaned descendants, so tool processes that outlive
-/// their parent can still be found and ended when the run is over.
+/// Makes this process the reaper of its orphaned descendants, so that processes which outlive
+/// the child that started them can still be found and ended when the run is over.
 void adopt_orphans() noexcept;
 
 /// Records a child that the calling thread has just started as the leader of its own process
-/// group, and tells the watchdog. If the current test has been cancelled or the run is stopping,
-/// the group is killed at once.
+/// group, under the job the thread works for (job.h), and tells the watchdog. If that job has
+/// been cancelled or the run is stopping, the group is killed at once.
 void register_child(pid_t pid) noexcept;
 
 /// What waiting for a registered child found.
@@ -38,11 +31,11 @@ ChildWait wait_child(pid_t pid, bool block) noexcept;
 /// Sends SIGKILL to the child's process group while the child is registered and unreaped.
 void kill_child(pid_t pid) noexcept;
 
-/// Cancels a test: kills every process group it started and any it starts from now on.
-void cancel_test(TestToken token) noexcept;
+/// Sends SIGKILL to the process group of every registered child of `job` (Job::cancel).
+void kill_job_children(JobId job) noexcept;
 
 /// Enters the stopping state, then kills and reaps every registered child and every adopted
-/// orphan. Called when the run ends, normally or by a signal; nothing the suite started
+/// orphan. Called when the run ends, normally or by a signal; no process the run started
 /// survives it, and whatever is started later is killed at once.
 void end_all_children() noexcept;
 

@@ -127,13 +127,4 @@ Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
     return served;
 }
 
-std::optional<IoError> stream_problem(std::string_view program, const ServedStreams& served) {
-    if (served.end == StreamsEnd::held_after_exit) {
-        return IoError{held_open_message(program, served.out.held_open, served.err.held_open)};
-    }
-    if (served.out.over_cap) return IoError{over_cap_message(program, "standard output")};
-    if (served.err.over_cap) return IoError{over_cap_message(program, "standard error")};
-    return std::nullopt;
-}
-
 }  // namespace process

@@ -10,7 +10,7 @@
 
 namespace process {
 
-/// One output stream of a child as the suite keeps it.
+/// One output stream of a child, as much of it as is kept.
 struct KeptStream {
     std::string bytes;       ///< what the child wrote, at most STREAM_CAP bytes
     bool over_cap = false;   ///< more than STREAM_CAP came; the rest was read and dropped
@@ -46,9 +46,5 @@ Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
 /// STREAM_CAP they are dropped and `over_cap` is set). False at the end of the stream or at a
 /// read error, which drops the bytes kept so far; the pipe is left open either way.
 bool read_into(const FileDescriptor& pipe, KeptStream& kept, char* buffer, std::size_t size);
-
-/// Why served streams cannot make a whole run of `program`: its output held open after its
-/// exit, or a stream past STREAM_CAP; nullopt when they can.
-std::optional<IoError> stream_problem(std::string_view program, const ServedStreams& served);
 
 }  // namespace process

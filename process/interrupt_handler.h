@@ -12,8 +12,8 @@ namespace process {
 /// thread starts: it blocks both signals in the calling thread, which every later thread
 /// inherits, and waits for them on a thread of its own. The first signal runs `on_signal` (which
 /// must end the process); a second SIGINT or SIGTERM meanwhile ends the process at once with status
-/// 128 + signal, and the watchdog (watchdog.h) finishes the clean-up. Releasing it stops the
-/// waiting thread and unblocks SIGINT and SIGTERM again.
+/// 128 + signal, and a watchdog (watchdog.h), if the run started one, finishes the clean-up.
+/// Releasing it stops the waiting thread and unblocks SIGINT and SIGTERM again.
 class InterruptHandler {
   public:
     explicit InterruptHandler(std::function<void(int signal)> on_signal);

@@ -1,9 +1,7 @@
 #include "process/pipe_drain.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <system_error>
+#include <vector>
 
 namespace process {
 
@@ -17,31 +15,21 @@ struct PipeDrain::State {
 
 namespace {
 
-/// The thread's work: reads both pipes until both have ended or a stop byte comes.
+/// The thread's work: reads both pipes until both have ended or a stop byte comes. A pipe at
+/// its end stays open for whoever reads next, so it is watched no more.
 void drain(FileDescriptor& out, FileDescriptor& err, const FileDescriptor& stop,
            ServedStreams& read) {
     char buffer[65536];
+    const FileDescriptor unwatched;
     bool out_ended = !out.is_open();
     bool err_ended = !err.is_open();
     while (!out_ended || !err_ended) {
-        pollfd watched[3];
-        nfds_t count = 0;
-        watched[count++] = {stop.get(), POLLIN, 0};
-        if (!out_ended) watched[count++] = {out.get(), POLLIN, 0};
-        if (!err_ended) watched[count++] = {err.get(), POLLIN, 0};
-        if (::poll(watched, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;  // whoever reads next takes over
-        }
-        if (watched[0].revents != 0) return;
-        for (nfds_t i = 1; i < count; ++i) {
-            if (watched[i].revents == 0) continue;
-            if (watched[i].fd == out.get()) {
-                out_ended = !read_into(out, read.out, buffer, sizeof buffer);
-            } else {
-                err_ended = !read_into(err, read.err, buffer, sizeof buffer);
-            }
-        }
+        Result<std::vector<bool>> ready =
+            wait_readable({&stop, out_ended ? &unwatched : &out, err_ended ? &unwatched : &err});
+        // Told to stop, or unable to wait: whoever reads next takes over.
+        if (!ready.ok() || ready.value()[0]) return;
+        if (ready.value()[1]) out_ended = !read_into(out, read.out, buffer, sizeof buffer);
+        if (ready.value()[2]) err_ended = !read_into(err, read.err, buffer, sizeof buffer);
     }
 }
 

@@ -10,8 +10,8 @@
 namespace process {
 
 /// Reads a running child's standard output and error on a thread of its own, from its start
-/// until it is stopped, so that a child whose output nobody collects yet (a poller that logs
-/// much before it waits, while the test runs other commands) never blocks on a full pipe.
+/// until it is stopped, so that a child whose output nobody collects yet (one that writes much
+/// while its starter is busy elsewhere) never blocks on a full pipe.
 /// A stream that ends stays open, at its end, for whoever reads it next.
 class PipeDrain {
   public:

@@ -1,8 +1,8 @@
 #include "process/sandbox_registry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <set>
@@ -24,8 +24,6 @@ Sandboxes& sandboxes() {
     static Sandboxes s;
     return s;
 }
-
-std::atomic<bool> keep_failed{false};
 
 void track_locked(Sandboxes& s, const std::string& path) {
     if (s.paths.insert(path).second) watch_sandbox(path);
@@ -84,14 +82,6 @@ std::vector<std::string> remove_tracked_sandboxes() noexcept {
         }
     }
     return failures;
-}
-
-void keep_failed_sandboxes(bool keep) noexcept {
-    keep_failed.store(keep);
-}
-
-bool keeping_failed_sandboxes() noexcept {
-    return keep_failed.load();
 }
 
 }  // namespace process

@@ -1,16 +1,16 @@
 // Why a watchdog process and not PR_SET_PDEATHSIG plus a sweep at the next start:
-// - PDEATHSIG fires when the spawning thread ends, not the process, and tools are started from
-//   worker threads; it reaches only direct children, and is cleared when they change their
-//   credentials: a tool's daemon in a session of its own, or a grandchild, never gets it.
+// - PDEATHSIG fires when the spawning thread ends, not the process, and children are started
+//   from worker threads; it reaches only direct children, and is cleared when they change their
+//   credentials: a daemon in a session of its own, or a grandchild, never gets it.
 // - A sweep at the next start needs a next start: a CI job killed for its time limit is not run
 //   again on that machine, so its sandboxes would stay for good.
-// - The watchdog acts within milliseconds of the suite's death, knows exactly which sandboxes and
+// - The watchdog acts within milliseconds of the run's death, knows exactly which sandboxes and
 //   groups belonged to the run, and finds the daemons by their HOME (see home_sweep.h).
-// It lives in a session of its own (a kill of the suite's process group or a terminal's ^C does
-// not take it along) and it is forked twice, before the suite makes itself the reaper of its
-// orphans, so it is not a child of the suite and the end-of-run kill of every child spares it.
+// It lives in a session of its own (a kill of the run's process group or a terminal's ^C does
+// not take it along) and it is forked twice, before the run makes itself the reaper of its
+// orphans, so it is not a child of the run and the end-of-run kill of every child spares it.
 // A group is forgotten as soon as its leader is reaped, since its id may then be reused; what
-// is left in it is still found by its HOME. The one window left: a suite killed between a reap
+// is left in it is still found by its HOME. The one window left: a run killed between a reap
 // and the watchdog's reading of it, with the id reused meanwhile, which takes a pid wrap-around
 // within milliseconds.
 
@@ -132,16 +132,16 @@ void clean_up(const Watched& watched) {
     ::_exit(0);
 }
 
-/// Runs in the forked child: detaches from everything of the suite's but the two pipes.
-[[noreturn]] void become_watchdog(int input, int alive) {
+/// Runs in the forked child: detaches from everything of the run's but the two pipes.
+[[noreturn]] void become_watchdog(const std::string& name, int input, int alive) {
     ::setsid();
-    if (::fork() != 0) ::_exit(0);  // the grandchild is no child of the suite
-    ::prctl(PR_SET_NAME, "vorl-watchdog", 0, 0, 0);
+    if (::fork() != 0) ::_exit(0);  // the grandchild is no child of the run
+    ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
     if (::chdir("/") != 0) {
         // Only to keep no folder busy; the watchdog works with absolute paths anyway.
     }
     // Only the two pipe ends stay open, as 3 and 4 (copied out of the way first, as either may
-    // be 0 to 4 now). The suite's standard streams go: holding them would keep a reader of them
+    // be 0 to 4 now). The run's standard streams go: holding them would keep a reader of them
     // waiting for the end of a process it has never heard of.
     const int input_copy = ::fcntl(input, F_DUPFD_CLOEXEC, 5);
     const int alive_copy = ::fcntl(alive, F_DUPFD_CLOEXEC, 5);
@@ -159,7 +159,7 @@ void clean_up(const Watched& watched) {
 
 }  // namespace
 
-bool start_watchdog() noexcept {
+bool start_watchdog(const std::string& name) noexcept {
     int ends[2];
     int alive[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -176,7 +176,7 @@ bool start_watchdog() noexcept {
     if (child == 0) {
         ::close(ends[1]);
         ::close(alive[0]);
-        become_watchdog(ends[0], alive[1]);
+        become_watchdog(name, ends[0], alive[1]);
     }
     ::close(ends[0]);
     ::close(alive[1]);

@@ -1,11 +1,7 @@
 #include "runner/run_tests.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,22 +9,23 @@
 #include <vector>
 
 #include "process/child_registry.h"
+#include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
-#include "process/sandbox_registry.h"
-#include "process/watchdog.h"
-#include "runner/console_reporter.h"
-#include "runner/expected_failures.h"
-#include "runner/fd_sink.h"
-#include "runner/help_text.h"
-#include "runner/json_reporter.h"
-#include "runner/junit_reporter.h"
-#include "runner/reporter_group.h"
-#include "runner/run_options.h"
-#include "runner/scheduler.h"
-#include "runner/shuffle.h"
-#include "runner/test_list.h"
-#include "runner/test_selection.h"
+#include "process/standard_streams.h"
+#include "runner/cli/bash_completion.h"
+#include "runner/cli/help_text.h"
+#include "runner/cli/run_options.h"
+#include "runner/core/expected_failures.h"
+#include "runner/core/scheduler.h"
+#include "runner/core/shuffle.h"
+#include "runner/core/test_selection.h"
+#include "runner/report/console_reporter.h"
+#include "runner/report/fd_sink.h"
+#include "runner/report/json_reporter.h"
+#include "runner/report/junit_reporter.h"
+#include "runner/report/reporter_group.h"
+#include "runner/report/test_list.h"
 
 namespace runner {
 namespace {
@@ -37,7 +34,7 @@ constexpr int failed_status = 101;
 constexpr int no_tests_status = 4;
 
 void report_error(const std::string& line) {
-    static_cast<void>(write_all(STDERR_FILENO, line + '\n'));
+    static_cast<void>(process::write_all(process::STANDARD_ERROR, line + '\n'));
 }
 
 std::string program_name(int argc, const char* const* argv) {
@@ -53,28 +50,53 @@ bool use_color(ColorChoice choice) {
         case ColorChoice::never:
             return false;
         case ColorChoice::automatic: {
-            const std::optional<std::string> no_color = process_env("NO_COLOR");
-            return isatty(STDOUT_FILENO) == 1 && (!no_color || no_color->empty());
+            const std::optional<std::string> no_color = process::environment_variable("NO_COLOR");
+            return process::is_terminal(process::STANDARD_OUTPUT) &&
+                   (!no_color || no_color->empty());
         }
     }
     return false;
-}
-
-/// Creates the file if it is missing; returns 0 or an errno.
-int touch(const std::string& path) {
-    const process::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    return file.get() < 0 ? errno : 0;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int list_tests(const Selection& selection) {
-    FdSink out(STDOUT_FILENO);
-    out.write(format_test_list(selection.tests));
+/// What --help, --version or --bash-completion prints; empty for the modes that look at tests.
+std::string answer_text(RunMode mode, const std::string& program,
+                        const RunnerExtension& extension) {
+    switch (mode) {
+        case RunMode::help:
+            return help_text(program, extension);
+        case RunMode::version:
+            return extension.version + '\n';
+        case RunMode::completion:
+            return bash_completion(program, extension);
+        case RunMode::run:
+        case RunMode::list:
+            return "";
+    }
+    return "";
+}
+
+/// The listing in the format asked for.
+std::string test_listing(const Selection& selection, ReportFormat format) {
+    switch (format) {
+        case ReportFormat::pretty:
+            return format_test_list(selection.tests);
+        case ReportFormat::terse:
+            return format_test_names(selection.tests);
+        case ReportFormat::json:
+            return format_test_list_json(selection.tests);
+    }
+    return format_test_list(selection.tests);
+}
+
+int list_tests(const Selection& selection, ReportFormat format) {
+    FdSink out(process::STANDARD_OUTPUT);
+    out.write(test_listing(selection, format));
     if (out.error() != 0) {
-        report_error("error: " + os_error_text("write the test list", out.error()));
+        report_error("error: " + process::os_error("write the test list", out.error()).description);
         return failed_status;
     }
     return 0;
@@ -83,6 +105,7 @@ int list_tests(const Selection& selection) {
 /// What a run needs beyond the options.
 struct RunPlan {
     const Selection& selection;
+    const RunnerExtension& extension;
     std::string suite_name;
     ExpectedFailures expected_failures;
     std::vector<ReportProperty> properties;
@@ -132,33 +155,39 @@ int judge_empty_selection(NoTestsChoice choice) {
     return 0;
 }
 
-/// Says on standard error what the run could not remove; true when that was anything.
-bool report_left_sandboxes(const std::vector<std::string>& failures) {
-    for (const std::string& failure : failures) report_error("error: " + failure);
-    return !failures.empty();
+/// Ends every child process the run started, then runs the extension's end-of-run hook and
+/// returns its problems.
+std::vector<std::string> end_run(const RunnerExtension& extension) {
+    process::end_all_children();
+    return extension.at_run_end ? extension.at_run_end() : std::vector<std::string>{};
+}
+
+/// Writes each problem on standard error; true when there was any.
+bool report_problems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) report_error("error: " + problem);
+    return !problems.empty();
 }
 
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
-    FdSink out(STDOUT_FILENO);
+    const RunnerExtension& extension = plan.extension;
+    FdSink out(process::STANDARD_OUTPUT);
     JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
     if (!junit.error().empty()) {
         report_error("error: " + junit.error());
         return failed_status;
     }
-    // The watchdog forks, so before any thread; and before the runner adopts orphans, so that
-    // it is no orphan of ours that the end of the run would kill.
-    process::start_watchdog();
+    // The start hook may fork: before the first thread of the run, and before the process
+    // adopts orphans, so that what it lets go of is no orphan of ours.
+    if (extension.at_run_start) extension.at_run_start();
+    // Processes that outlive the child that started them are the run's to end as well.
     process::adopt_orphans();
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
     ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
 
-    // The watchdog is not dismissed here: the tests' threads run on until the process ends and
-    // may still write into a sandbox, so it sweeps once more after the process has gone.
     process::InterruptHandler interrupts([&](int signal) {
-        process::end_all_children();
-        report_left_sandboxes(process::remove_tracked_sandboxes());
+        report_problems(end_run(extension));
         reporters.run_interrupted(signal, seconds_since(start));
     });
 
@@ -171,8 +200,7 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         scheduler.run(order.next_round());
     }
 
-    process::end_all_children();
-    const std::vector<std::string> left = process::remove_tracked_sandboxes();
+    const std::vector<std::string> problems = end_run(extension);
     const bool abandoned_workers = !scheduler.all_workers_finished();
     const RunTally& tally = scheduler.tally();
     const RunSummary summary{tally.totals(), selection.filtered_out,
@@ -181,14 +209,14 @@ int run_selected(const RunOptions& options, RunPlan plan) {
 
     int status = summary.totals.ok() ? 0 : failed_status;
     if (out.error() != 0) {
-        report_error("error: " + os_error_text("write the report", out.error()));
+        report_error("error: " + process::os_error("write the report", out.error()).description);
         status = failed_status;
     }
     if (!junit.error().empty()) {
         report_error("error: " + junit.error());
         status = failed_status;
     }
-    if (report_left_sandboxes(left)) status = failed_status;
+    if (report_problems(problems)) status = failed_status;
     if (options.write_expected_failures_file) {
         const std::string error =
             write_name_list(*options.write_expected_failures_file, tally.failed_names());
@@ -200,11 +228,10 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
-        // Returning would destroy what those workers may still touch; leave without it, and
-        // without a goodbye, so that the watchdog sweeps after them.
-        _exit(status);
+        // Returning would destroy what those workers may still touch: leave without it.
+        std::_Exit(status);
     }
-    process::dismiss_watchdog();
+    if (extension.before_return) extension.before_return();
     return status;
 }
 
@@ -216,37 +243,37 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
 
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
               const RunnerExtension& extension) {
-    // A closed standard output must give EPIPE and an error line, not kill the runner. Blocked
-    // before any thread starts, so every thread inherits it.
-    sigset_t sigpipe;
-    sigemptyset(&sigpipe);
-    sigaddset(&sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    // A closed standard output must give an error line, not end the runner; before any thread
+    // starts, so that every thread is covered.
+    process::turn_broken_pipes_into_errors();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed =
-        parse_run_options(args, process_env, std::thread::hardware_concurrency(), extension);
+    auto parsed = parse_run_options(args, process::environment_variable,
+                                    std::thread::hardware_concurrency(), extension);
     if (const OptionError* error = std::get_if<OptionError>(&parsed)) {
         const bool usage = error->source == OptionError::Source::command_line;
         report_error((usage ? "error: " : "fatal runner error: ") + error->message);
         return failed_status;
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
-    if (options.mode == RunMode::help || options.mode == RunMode::version) {
-        FdSink out(STDOUT_FILENO);
-        out.write(options.mode == RunMode::help ? help_text(program_name(argc, argv), extension)
-                                                : extension.version + '\n');
+    if (const std::string answer = answer_text(options.mode, program_name(argc, argv), extension);
+        !answer.empty()) {
+        FdSink out(process::STANDARD_OUTPUT);
+        out.write(answer);
         return out.error() == 0 ? 0 : failed_status;
     }
     const Selection selection = select_tests(registry, options);
     if (options.shard_status_file) {
-        if (const int error = touch(*options.shard_status_file); error != 0) {
-            report_error("error: " + os_error_text("touch " + *options.shard_status_file, error));
+        const std::string& path = *options.shard_status_file;
+        const auto touched = process::FileDescriptor::open_for_writing(
+            path, process::FileDescriptor::Existing::keep, 0644, "touch " + path);
+        if (!touched.ok()) {
+            report_error("error: " + touched.error().description);
             return failed_status;
         }
     }
-    if (options.mode == RunMode::list) return list_tests(selection);
+    if (options.mode == RunMode::list) return list_tests(selection, options.format);
 
-    RunPlan plan{selection, program_name(argc, argv), {}, {}};
+    RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {
         auto listed = read_expected_failures(*options.expected_failures_file, registry);
         if (const std::string* error = std::get_if<std::string>(&listed)) {

@@ -2,8 +2,8 @@
 
 #include <span>
 
+#include "runner/core/test_case.h"
 #include "runner/runner_extension.h"
-#include "runner/test_case.h"
 
 namespace runner {
 
@@ -12,8 +12,8 @@ namespace runner {
 /// --no-tests=fail and nothing selected).
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry);
 
-/// As above, with the options, version, before-run check and report properties that
-/// `extension` adds.
+/// As above, with what `extension` adds: options, a version, lines of --help, a check before
+/// the run, report properties, and hooks at the run's start and end.
 int run_tests(int argc, const char* const* argv, std::span<const TestCase> registry,
               const RunnerExtension& extension);
 

@@ -1,37 +1,27 @@
-#include <unistd.h>
-
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "process/sandbox_registry.h"
+#include "process/current_directory.h"
+#include "process/environment.h"
+#include "process/file_probe.h"
 #include "runner/run_tests.h"
+#include "suite/fixture/sandbox_guard.h"
+#include "suite/fixture/sandbox_home.h"
 #include "suite/fixture/vorl_exe.h"
+#include "suite/suite_version.h"
 #include "suite/test_registry.h"
 #include "suite/tool_choice.h"
 
 namespace {
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-std::string current_directory() {
-    std::vector<char> buffer(4096);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
 /// Sets the tool of this run from the option, VORL_EXE or the built-in tool; an error when
 /// none of them names one, a note when the chosen one cannot be run.
 runner::Preflight choose_vorl(const std::optional<std::string>& option) {
-    const auto choice = suite::choose_tool(option, environment("VORL_EXE"),
-                                           fixture::built_in_vorl_exe(), current_directory());
+    const auto choice =
+        suite::choose_tool(option, process::environment_variable("VORL_EXE"),
+                           fixture::built_in_vorl_exe(), process::current_directory());
     if (!choice) {
         return {"",
                 "no vorl to test: this suite was built without one; give --vorl PATH or set "
@@ -39,7 +29,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
     }
     fixture::set_vorl_exe(choice->path);
     runner::Preflight preflight;
-    if (const auto problem = suite::tool_problem(choice->path)) {
+    if (const auto problem = process::why_not_executable(choice->path)) {
         preflight.note = "warning: the vorl under test (" + choice->source +
                          ") cannot be run: " + choice->path + ": " + *problem;
     }
@@ -51,7 +41,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
 int main(int argc, char** argv) {
     std::optional<std::string> vorl_option;
     runner::RunnerExtension suite_options;
-    suite_options.version = "vorl-suite " VORL_SUITE_VERSION;
+    suite_options.version = suite::version_line();
     suite_options.options.push_back(
         {"--vorl", "PATH",
          "the vorl executable to test (else VORL_EXE, else the one built in); a relative path "
@@ -65,12 +55,25 @@ int main(int argc, char** argv) {
         {"--keep-sandboxes", "",
          "keep the sandbox homes of failed tests and name them in the failure blocks",
          [](const std::string&) -> std::optional<std::string> {
-             process::keep_failed_sandboxes(true);
+             fixture::keep_failed_sandboxes(true);
              return std::nullopt;
          }});
+    suite_options.variables = {
+        {"VORL_EXE", "the vorl executable to test when --vorl is not given"},
+        {"TEST_TMPDIR, TMPDIR", "where tests make their temporary homes (TEST_TMPDIR first)"}};
+    suite_options.help_note =
+        "Every test works in a temporary home of its own, removed when the test ends. Whatever "
+        "is left of the homes is removed when the run ends or is interrupted; when the suite is "
+        "killed, or a second SIGINT cuts that short, a watchdog process (vorl-watchdog) ends the "
+        "tests' processes and removes their homes.";
     suite_options.before_run = [&] { return choose_vorl(vorl_option); };
     suite_options.properties = [] {
-        return std::vector<runner::ReportProperty>{{"vorl", fixture::VORL_EXE}};
+        std::vector<runner::ReportProperty> properties{{"vorl", fixture::VORL_EXE}};
+        for (runner::ReportProperty& property : suite::version_properties()) {
+            properties.push_back(std::move(property));
+        }
+        return properties;
     };
+    fixture::guard_sandboxes(suite_options);
     return runner::run_tests(argc, argv, suite::registry(), suite_options);
 }

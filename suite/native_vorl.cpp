@@ -1,8 +1,6 @@
 // The suite's tests: each runs the tool against a fresh sandbox home and judges it only by its
 // exit code, its two output streams and what it leaves in the sandbox.
 
-#include "suite/test_registry.h"
-
 #include <chrono>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "suite/fixture/stdout_capture.h"
 #include "suite/fixture/stdout_reader.h"
 #include "suite/fixture/tool_command.h"
+#include "suite/test_registry.h"
 
 using namespace fixture;
 
@@ -47,6 +46,27 @@ ToolCommand with_stdin(ToolCommand command, std::string_view bytes) {
 
 void pause_for(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+/// The failure messages of a run that must fail to resolve the caller's perch: of its run
+/// step, of its exit-code check and of its check for the resolution error.
+struct ResolutionMessages {
+    std::string_view run;
+    std::string_view exit_code;
+    std::string_view error;
+};
+
+/// Runs `command` without the caller's session and requires the tool to fail to resolve the
+/// caller's perch: exit code 1, then "Could not determine your perch" on standard error. A
+/// failure names the position `where` of the test's call. The decoded standard error, for the
+/// checks a test adds.
+std::string expect_resolution_error(ToolCommand command, const ResolutionMessages& messages,
+                                    Where where = Where::current()) {
+    const ToolOutput out = expect_run(without_session(std::move(command)), messages.run, where);
+    check_eq(out.exit_code(), 1, messages.exit_code, where);
+    std::string errors = out.stderr_text();
+    check_contains(errors, "Could not determine your perch", messages.error, where);
+    return errors;
 }
 
 }  // namespace
@@ -178,7 +198,7 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
     SandboxHome home = sandbox_home();
     PollChild poller =
         spawn_poll_child(home.path(), {"poll", "parent", "--setup"}, "failed to spawn poll parent");
-    FileDescriptor poller_stdout = take_stdout(poller);
+    process::FileDescriptor poller_stdout = take_stdout(poller);
     auto capture = std::make_shared<StdoutCapture>();
     // The poller's standard error is drained by the reader, so that a chatty poller cannot
     // block on a full pipe.
@@ -193,9 +213,9 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
              fill("vorl send --deferred should exit 0; stderr: {}", deferred.stderr_text()));
     pause_for(DEFERRED_IDLE_WINDOW);
 
-    Result<std::optional<ExitStatus>> probe = try_wait(poller);
+    process::Result<std::optional<process::ExitStatus>> probe = try_wait(poller);
     if (!probe.ok()) fail(fill("try_wait failed: {}", probe.error().description));
-    if (const std::optional<ExitStatus>& early = probe.value()) {
+    if (const std::optional<process::ExitStatus>& early = probe.value()) {
         // The status goes in first: it never holds "{}", the captured text may.
         fail(fill(fill("poll child exited early after deferred send (status: {}); "
                        "stdout captured: {}",
@@ -213,10 +233,10 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
 
     bool woke = false;
     const ExitWithin ended = wait_for_exit_within(poller, WAKE_LIMIT, EXIT_PROBE_INTERVAL);
-    if (const IoError* error = std::get_if<IoError>(&ended)) {
+    if (const process::IoError* error = std::get_if<process::IoError>(&ended)) {
         fail(fill("try_wait failed: {}", error->description));
     }
-    if (const ExitStatus* status = std::get_if<ExitStatus>(&ended)) {
+    if (const process::ExitStatus* status = std::get_if<process::ExitStatus>(&ended)) {
         if (!status->success())
             fail(fill("poll should exit successfully; got: {}", status->to_string()));
         woke = true;
@@ -253,13 +273,10 @@ VORL_TEST(native_spool_fallback) {
 VORL_TEST(native_deliver_without_from_arg_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "targetid"}), "setup failed");
-    ToolOutput out = expect_run(
-        with_stdin(without_session(vorl(home, {"deliver", "targetid"})), "test message\n"),
-        "deliver without from failed");
-    check_eq(out.exit_code(), 1, "deliver without from should exit 1 when resolution fails");
-    const std::string errors = out.stderr_text();
-    check_contains(errors, "Could not determine your perch",
-                   "deliver without from stderr should contain resolution error, got: {}");
+    const std::string errors = expect_resolution_error(
+        with_stdin(vorl(home, {"deliver", "targetid"}), "test message\n"),
+        {"deliver without from failed", "deliver without from should exit 1 when resolution fails",
+         "deliver without from stderr should contain resolution error, got: {}"});
     check_contains(errors, "vorl send", "error should contain command hint, got: {}");
     run_ignored(vorl(home, {"stop", "targetid"}));
 }
@@ -278,31 +295,26 @@ VORL_TEST(native_deliver_with_both_args_backward_compat) {
 
 VORL_TEST(native_reply_without_my_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(with_stdin(without_session(vorl(home, {"reply", "sometarget"})), "reply body\n"),
-                   "reply without my_id failed");
-    check_eq(out.exit_code(), 1, "reply without my_id should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "reply without my_id should show resolution error, got: {}");
+    expect_resolution_error(
+        with_stdin(vorl(home, {"reply", "sometarget"}), "reply body\n"),
+        {"reply without my_id failed", "reply without my_id should exit 1 when resolution fails",
+         "reply without my_id should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_send_without_from_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(with_stdin(without_session(vorl(home, {"send", "sometarget"})), "send body\n"),
-                   "send without from failed");
-    check_eq(out.exit_code(), 1, "send without from should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "send without from should show resolution error, got: {}");
+    expect_resolution_error(
+        with_stdin(vorl(home, {"send", "sometarget"}), "send body\n"),
+        {"send without from failed", "send without from should exit 1 when resolution fails",
+         "send without from should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_reboot_without_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(without_session(vorl(home, {"reboot"})), "reboot without id failed");
-    check_eq(out.exit_code(), 1, "reboot without id should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "reboot without id should show resolution error, got: {}");
+    expect_resolution_error(
+        vorl(home, {"reboot"}),
+        {"reboot without id failed", "reboot without id should exit 1 when resolution fails",
+         "reboot without id should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_live_commune_without_self_id_resolution_error) {
@@ -329,13 +341,11 @@ VORL_TEST(native_live_commune_with_explicit_id) {
 
 VORL_TEST(native_live_psyche_download_without_self_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out = expect_run(without_session(vorl(home, {"live", "psyche-download"})),
-                                "psyche-download without self_id failed");
-    check_eq(out.exit_code(), 1,
-             "psyche-download without self_id should exit 1 when resolution fails");
-    const std::string errors = out.stderr_text();
-    check_contains(errors, "Could not determine your perch",
-                   "psyche-download without self_id should show resolution error, got: {}");
+    const std::string errors = expect_resolution_error(
+        vorl(home, {"live", "psyche-download"}),
+        {"psyche-download without self_id failed",
+         "psyche-download without self_id should exit 1 when resolution fails",
+         "psyche-download without self_id should show resolution error, got: {}"});
     check_absent(errors, "Usage:",
                  "psyche-download should not show a usage error of the command-line parser, "
                  "got: {}");

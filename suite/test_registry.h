@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "runner/test_case.h"
+#include "runner/core/test_case.h"
 
 namespace suite {
 

@@ -1,11 +1,5 @@
 #include "suite/tool_choice.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace suite {
 namespace {
 
@@ -35,14 +29,6 @@ std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
         choice.path = cwd + (cwd.empty() || cwd.back() != '/' ? "/" : "") + choice.path;
     }
     return choice;
-}
-
-std::optional<std::string> tool_problem(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::string(std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return std::string("is a directory");
-    if (::access(path.c_str(), X_OK) != 0) return std::string(std::strerror(errno));
-    return std::nullopt;
 }
 
 }  // namespace suite

@@ -19,8 +19,4 @@ std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
                                       const std::optional<std::string>& variable,
                                       const std::string& built_in, const std::string& cwd);
 
-/// Why `path` cannot be started as a program ("does not exist", "is a directory", ...);
-/// nullopt when it looks runnable.
-std::optional<std::string> tool_problem(const std::string& path);
-
 }  // namespace suite

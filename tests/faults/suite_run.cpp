@@ -1,14 +1,11 @@
 #include "tests/faults/suite_run.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
-#include "tests/support/process_scan.h"
-#include "tests/support/runner_env.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/holds_within.h"
 
 namespace faults {
 namespace {
@@ -18,18 +15,6 @@ namespace fs = std::filesystem;
 /// How long processes a run started may take to go after the suite has ended.
 constexpr std::chrono::seconds kLeftoverGrace{5};
 
-/// Waits a bounded time for every process whose environment holds `entry` to end; those
-/// still there.
-std::vector<pid_t> leftover_processes(const std::string& entry) {
-    const auto deadline = std::chrono::steady_clock::now() + kLeftoverGrace;
-    std::vector<pid_t> left = support::processes_with_env(entry);
-    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        left = support::processes_with_env(entry);
-    }
-    return left;
-}
-
 std::string suite_line(const std::string& name, const TestVerdict& verdict) {
     const char* outcome = verdict.failed ? "FAILED" : verdict.skipped ? "ignored" : "ok";
     return "test " + name + " ... " + outcome + "\n";
@@ -37,48 +22,34 @@ std::string suite_line(const std::string& name, const TestVerdict& verdict) {
 
 }  // namespace
 
-RunFolder::RunFolder() {
-    fs::create_directory(temp_dir());
-}
-
-SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
-    static std::atomic<int> runs{0};
-    const std::string run_id = std::to_string(getpid()) + "-" + std::to_string(runs++);
+SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder) {
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
-    fixture::SpawnSpec launch{
+    process::SpawnPlan launch{
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
     if (!plan.tests.empty()) launch.args.push_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
-    launch.env_changes = support::without_runner_settings();
-    launch.env_changes.insert(launch.env_changes.end(), {{"TMPDIR", folder.temp_dir().string()},
-                                                         {"TEST_TMPDIR", std::nullopt},
-                                                         {"VORL_TABLE_RUN", run_id}});
+    launch.env_changes = support::run_env(folder);
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
 
     SuiteOutcome outcome;
-    auto spawned = fixture::Subprocess::spawn(launch);
+    auto spawned = process::Subprocess::spawn(launch);
     if (!spawned.ok()) {
         ADD_FAILURE() << "cannot start the suite: " << spawned.error().description;
         return outcome;
     }
-    fixture::Subprocess suite = std::move(spawned).value();
+    process::Subprocess suite = std::move(spawned).value();
     // The suite's standard input stays open and silent for the whole run, as under a terminal
     // or a supervisor: whatever reads it waits.
-    std::thread error_reader([&] {
-        auto read = suite.stderr_pipe().read_all();
-        if (read.ok()) outcome.errors = std::move(read).value();
-    });
-    auto console = suite.stdout_pipe().read_all();
-    error_reader.join();
-    if (console.ok()) outcome.console = std::move(console).value();
-    auto status = suite.wait();
+    const support::ChildOutcome run = support::finish_child(suite);
     suite.stdin_pipe().close();
-    if (!status.ok()) {
-        ADD_FAILURE() << "cannot wait for the suite: " << status.error().description;
+    outcome.console = run.out;
+    outcome.errors = run.err;
+    if (!run.wait_error.empty()) {
+        ADD_FAILURE() << "cannot wait for the suite: " << run.wait_error;
         return outcome;
     }
-    outcome.exit_code = status.value().code().value_or(-1);
+    outcome.exit_code = run.code;
 
     std::string error;
     if (auto report = read_junit_report(junit.string(), error)) {
@@ -86,9 +57,11 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     } else {
         ADD_FAILURE() << error << "\nconsole:\n" << outcome.console << outcome.errors;
     }
-    EXPECT_TRUE(fs::is_empty(folder.temp_dir())) << "a sandbox was left in " << folder.temp_dir();
-    EXPECT_EQ(leftover_processes("VORL_TABLE_RUN=" + run_id), std::vector<pid_t>{})
-        << "processes of the run outlived it";
+    EXPECT_TRUE(fs::is_empty(folder.tmp())) << "a sandbox was left in " << folder.tmp();
+    EXPECT_TRUE(support::holds_within(kLeftoverGrace,
+                                      [&] { return support::processes_of_run(folder).empty(); }))
+        << "processes of the run outlived it: "
+        << testing::PrintToString(support::processes_of_run(folder));
     return outcome;
 }
 

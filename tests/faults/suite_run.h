@@ -4,31 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/subprocess.h"
 #include "tests/faults/junit_report.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/run_folder.h"
 
 namespace faults {
-
-/// A fresh private folder whose path holds a space, removed with its contents. The suite's
-/// temporary files go to its "tmp dir"; a table may place tools beside it.
-class RunFolder {
-  public:
-    RunFolder();
-
-    const std::filesystem::path& path() const { return folder_.path(); }
-    std::filesystem::path temp_dir() const { return path() / "tmp dir"; }
-
-  private:
-    support::TempFolder folder_{"vorl table "};
-};
 
 /// One run of the suite: the tool (given with --vorl), the tests (whole names; none: all) and
 /// the environment changes on top of the test process's own.
 struct SuitePlan {
     std::string tool;
     std::vector<std::string> tests;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
 };
 
 /// What a run gave: exit code, console report and the facts of its JUnit report.
@@ -39,11 +26,11 @@ struct SuiteOutcome {
     JunitReport report;
 };
 
-/// Runs the suite built into this test by `plan` inside `folder`, with its standard input an
-/// open pipe that nobody writes and TMPDIR the folder's "tmp dir". Records a test failure when
-/// the run cannot be made or read, when it leaves anything in its temporary folder, or when a
-/// process it started outlives it by more than a few seconds.
-SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder);
+/// Runs the suite built into this test by `plan` inside `folder` (support::run_env), with its
+/// standard input an open pipe that nobody writes. Records a test failure when the run cannot
+/// be made or read, when it leaves anything in the folder's `tmp`, or when a process it started
+/// outlives it by more than a few seconds.
+SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder);
 
 /// Records a test failure wherever the console report disagrees with the JUnit report: every
 /// test has its outcome line, every failure its whole text, and the summary its counts.

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/child_outcome.h"
 
 namespace {
 
 // The test itself passed, but the run could not remove a home: it says so and fails.
 TEST(EndOfRun, AHomeThatStaysFailsTheRun) {
-    const lifecycle::RunFolder folder;
-    process::Subprocess suite = lifecycle::start_suite(STUCK_HOME_SUITE, folder, {}, false);
-    const lifecycle::Finished run = lifecycle::finish(suite);
+    const support::RunFolder folder;
+    process::Subprocess suite = lifecycle::start_suite(STUCK_HOME_SUITE, folder, {});
+    const support::ChildOutcome run = support::finish_child(suite);
     EXPECT_EQ(run.code, 101);
     EXPECT_NE(run.out.find("test result: ok. 1 passed"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.rfind("error: cannot remove sandbox home /proc/version: ", 0), 0u) << run.err;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "process/sandbox_registry.h"
-#include "runner/capture_scope.h"
-#include "runner/test_failure.h"
+#include "runner/core/test_failure.h"
+#include "runner/core/test_output.h"
 #include "suite/fixture/sandbox_home.h"
-#include "tests/fixture/scratch_folder.h"
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/env_override.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 /// Keeps failed sandboxes while it lives.
 class KeepingFailedSandboxes {
   public:
-    KeepingFailedSandboxes() { process::keep_failed_sandboxes(true); }
-    ~KeepingFailedSandboxes() { process::keep_failed_sandboxes(false); }
+    KeepingFailedSandboxes() { fixture::keep_failed_sandboxes(true); }
+    ~KeepingFailedSandboxes() { fixture::keep_failed_sandboxes(false); }
     KeepingFailedSandboxes(const KeepingFailedSandboxes&) = delete;
     KeepingFailedSandboxes& operator=(const KeepingFailedSandboxes&) = delete;
 };
@@ -39,8 +39,8 @@ std::optional<std::string> run_as_test(std::string& output, Body body) {
 
 // A failed test's home is kept and named in its output; a passing test's home still goes.
 TEST(SandboxRelease, KeepsOnlyTheHomesOfFailedTests) {
-    const lifecycle::RunFolder folder;
-    const EnvOverride tmpdir("TEST_TMPDIR", folder.tmp().string());
+    const support::RunFolder folder;
+    const support::EnvOverride tmpdir("TEST_TMPDIR", folder.tmp().string());
     const KeepingFailedSandboxes keeping;
     std::string output;
     std::string failed_home;

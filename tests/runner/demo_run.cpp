@@ -1,9 +1,7 @@
 #include "tests/runner/demo_run.h"
 
-#include <signal.h>
 #include <stdlib.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -19,21 +17,21 @@ std::string StateDir::read(const std::string& name) const {
     return support::read_file(folder_.path() / name);
 }
 
-fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra) {
-    fixture::EnvChanges env = support::without_runner_settings();
+process::EnvChanges demo_env(const StateDir& state, const process::EnvChanges& extra) {
+    process::EnvChanges env = support::without_runner_settings();
     env.emplace_back("DEMO_STATE_DIR", state.path());
     env.emplace_back("DEMO_REGISTRY", std::nullopt);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
-DemoRun run_demo(const std::vector<std::string>& args, const fixture::EnvChanges& extra) {
+DemoRun run_demo(const std::vector<std::string>& args, const process::EnvChanges& extra) {
     const StateDir state;
     return run_demo_in(state, args, extra);
 }
 
 DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
-                    const fixture::EnvChanges& extra) {
+                    const process::EnvChanges& extra) {
     fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
     for (const std::string& arg : args) command.add_arg(arg);
     for (const auto& [name, value] : demo_env(state, extra)) {
@@ -43,7 +41,7 @@ DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
             command.remove_env(name);
         }
     }
-    fixture::Result<fixture::ToolOutput> output = std::move(command).run();
+    process::Result<fixture::ToolOutput> output = std::move(command).run();
     if (!output.ok()) throw std::runtime_error(output.error().description);
     return DemoRun{output.value().exit_code(), output.value().stdout_bytes,
                    output.value().stderr_bytes};
@@ -63,10 +61,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
-}
-
-bool process_gone(int pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace demo

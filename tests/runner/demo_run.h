@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/subprocess.h"
 #include "tests/support/temp_folder.h"
 
 namespace demo {
@@ -29,14 +29,14 @@ class StateDir {
 
 /// The environment for the demo: `state` as DEMO_STATE_DIR, the runner's own variables
 /// removed so that the caller's environment cannot change a run, then `extra`.
-fixture::EnvChanges demo_env(const StateDir& state, const fixture::EnvChanges& extra = {});
+process::EnvChanges demo_env(const StateDir& state, const process::EnvChanges& extra = {});
 
 /// Runs the demo suite to completion, with a state folder of its own.
-DemoRun run_demo(const std::vector<std::string>& args, const fixture::EnvChanges& extra = {});
+DemoRun run_demo(const std::vector<std::string>& args, const process::EnvChanges& extra = {});
 
 /// Runs the demo suite to completion with `state` as its state folder.
 DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
-                    const fixture::EnvChanges& extra = {});
+                    const process::EnvChanges& extra = {});
 
 /// Replaces every elapsed time ("0.53s") with "T.TTs", every test time ("<0.512s>") with
 /// "<T.TTTs>" and every position in the demo's source with "demo_suite.cpp:L:C", so reports
@@ -45,8 +45,5 @@ std::string masked(const std::string& report);
 
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
-
-/// True when no process with this pid exists any more.
-bool process_gone(int pid);
 
 }  // namespace demo

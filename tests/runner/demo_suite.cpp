@@ -2,8 +2,9 @@
 // tests can drive the real runner as a process. DEMO_STATE_DIR names a folder where tests
 // record what they started or tried. DEMO_REGISTRY=more runs a second registry, so that the
 // counts in the reports pinned for the first stay as they are. The demo extends the runner
-// as a program under test would: options of its own, a version, a check before the run and
-// a report property.
+// as a program under test would: options of its own, a version, lines of --help, a check
+// before the run, a report property, and hooks that guard its tracked homes with a watchdog
+// and remove them at the end of the run.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,16 +23,20 @@
 #include <vector>
 
 #include "process/child_registry.h"
+#include "process/environment.h"
 #include "process/sandbox_registry.h"
+#include "process/watchdog.h"
+#include "runner/core/test_failure.h"
+#include "runner/core/test_output.h"
 #include "runner/run_tests.h"
-#include "runner/test_failure.h"
-#include "runner/test_output.h"
+#include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/process_scan.h"
 
 namespace {
 
 std::string state_dir() {
-    const char* dir = std::getenv("DEMO_STATE_DIR");
-    return dir != nullptr ? dir : "/tmp";
+    return process::environment_variable("DEMO_STATE_DIR").value_or("/tmp");
 }
 
 /// Writes `text` to DEMO_STATE_DIR/`name` so that it appears whole or not at all.
@@ -55,8 +60,8 @@ struct SpawnAttributes {
     ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
-/// Starts `sleep 1000` as the leader of its own process group, registered for the current
-/// test, with its output going nowhere (so it cannot hold a pipe of whoever runs the demo).
+/// Starts `sleep 1000` as the leader of its own process group, registered under the current
+/// test's job, with its output going nowhere (so it cannot hold a pipe of whoever runs the demo).
 pid_t start_long_child() {
     FileActions files;
     posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -107,25 +112,15 @@ void hang_with_child() {
     stay_stuck();
 }
 
-/// True once `pid` has ended (a zombie counts: it no longer runs).
-bool has_ended(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string fields;
-    if (!std::getline(stat, fields)) return true;
-    const std::size_t state = fields.rfind(") ");
-    return state != std::string::npos && fields.compare(state + 2, 1, "Z") == 0;
-}
-
 // Runs after hang_with_child timed out: its child must already be ended, not merely at the
 // end of the run. Waits for the kill to land, boundedly.
 void hang_zz_after() {
-    std::ifstream file(state_dir() + "/hang_with_child.pid");
-    std::string pid;
-    if (!(file >> pid)) return;  // run on its own
-    for (int attempt = 0; attempt < 500 && !has_ended(pid); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t child = support::read_pid(state_dir() + "/hang_with_child.pid");
+    if (child < 0) return;  // run on its own
+    if (!support::holds_within(std::chrono::seconds(10),
+                               [&] { return support::has_ended(child); })) {
+        runner::raise_failure("the timed-out test's child still runs");
     }
-    if (!has_ended(pid)) runner::raise_failure("the timed-out test's child still runs");
 }
 
 // Holds a tracked temporary home and a child until the run is interrupted.
@@ -230,11 +225,14 @@ struct DemoSettings {
     std::string tool = "/demo/default-tool";
     bool tool_given = false;
     bool keep = false;
+    std::optional<std::string> end_problem;
 };
 
-/// The demo's additions to the runner: --demo-tool PATH, --demo-keep, --version, a check
-/// before the run (a line on standard error when a tool was given; the tool "/refused" stops
-/// the run), and the tool as the property "demo_tool".
+/// The demo's additions to the runner: --demo-tool PATH, --demo-keep, --demo-problem TEXT,
+/// --version, a variable and a note in --help, a check before the run (a line on standard error
+/// when a tool was given; the tool "/refused" stops the run), the tool as the property
+/// "demo_tool", and the hooks: the watchdog "demo-watchdog" for the run, and at its end the
+/// removal of the tracked homes, with the problem TEXT added to what that found.
 runner::RunnerExtension demo_extension(DemoSettings& settings) {
     runner::RunnerExtension extension;
     extension.options.push_back(
@@ -250,7 +248,15 @@ runner::RunnerExtension demo_extension(DemoSettings& settings) {
                                      settings.keep = true;
                                      return std::nullopt;
                                  }});
+    extension.options.push_back(
+        {"--demo-problem", "TEXT", "a problem the demo finds at the end of the run",
+         [&settings](const std::string& value) -> std::optional<std::string> {
+             settings.end_problem = value;
+             return std::nullopt;
+         }});
     extension.version = "runner-demo 1.2.3";
+    extension.variables = {{"DEMO_STATE_DIR", "where the demo's tests record what they did"}};
+    extension.help_note = "The demo's note closes the help.";
     extension.before_run = [&settings] {
         runner::Preflight preflight;
         if (settings.tool_given) {
@@ -262,14 +268,20 @@ runner::RunnerExtension demo_extension(DemoSettings& settings) {
     extension.properties = [&settings] {
         return std::vector<runner::ReportProperty>{{"demo_tool", settings.tool}};
     };
+    extension.at_run_start = [] { process::start_watchdog("demo-watchdog"); };
+    extension.at_run_end = [&settings] {
+        std::vector<std::string> problems = process::remove_tracked_sandboxes();
+        if (settings.end_problem) problems.push_back(*settings.end_problem);
+        return problems;
+    };
+    extension.before_return = [] { process::dismiss_watchdog(); };
     return extension;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* which = std::getenv("DEMO_REGISTRY");
-    const bool more = which != nullptr && std::string_view(which) == "more";
+    const bool more = process::environment_variable("DEMO_REGISTRY") == "more";
     const std::span<const runner::TestCase> rows =
         more ? std::span<const runner::TestCase>(more_registry) : registry;
     DemoSettings settings;

@@ -1,5 +1,6 @@
-// What a program adds to the runner (the demo's --demo-tool, --demo-keep, --version, its
-// check before the run and its report property), driven through the demo suite as a process.
+// What a program adds to the runner (the demo's --demo-tool, --demo-keep, --demo-problem,
+// --version, its check before the run, its report property and its end-of-run hook), driven
+// through the demo suite as a process.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ struct ExtensionCase {
 class RunnerExtensionRun : public testing::TestWithParam<ExtensionCase> {};
 
 // The program's options get the runner's errors; its check before the run may add a line
-// and go on, or stop the run before any test starts.
+// and go on, or stop the run before any test starts; a problem its end-of-run hook returns
+// fails a run whose tests passed.
 TEST_P(RunnerExtensionRun, ParsesChecksAndRunsOrStops) {
     const ExtensionCase& c = GetParam();
     const demo::DemoRun run = demo::run_demo(c.args);
@@ -85,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--demo-tool", "/refused", "alpha_passes_too"},
                       101,
                       "demo tool: /refused\nerror: cannot use /refused: the demo says no\n",
-                      false}));
+                      false},
+        ExtensionCase{"a problem found at the end of the run is an error and fails the run",
+                      {"--demo-problem", "something was left", "alpha_passes_too"},
+                      101,
+                      "error: something was left\n",
+                      true}));
 
 // Listing needs no check before the run: it lists even when the check would stop a run.
 TEST(RunnerExtension, ListingSkipsTheCheck) {

@@ -1,6 +1,6 @@
 // Turning arbitrary bytes into JSON strings, read back with a real JSON parser.
 
-#include "runner/json_text.h"
+#include "runner/report/json_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "suite/fixture/process_names.h"
+#include "process/exit_status.h"
+#include "process/subprocess.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
+#include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/process_scan.h"
 
 namespace {
 
@@ -31,9 +35,9 @@ TEST(RunnerTimeout, FailsTheTestEndsItsChildAndGoesOn) {
               "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out; "
               "finished in T.TTs\n\n");
     EXPECT_EQ(run.exit_code, 101);
-    const std::string child = state.read("hang_with_child.pid");
-    ASSERT_FALSE(child.empty());
-    EXPECT_TRUE(demo::process_gone(std::stoi(child))) << child;
+    const pid_t child = support::read_pid(state.path() + "/hang_with_child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(support::has_ended(child)) << child;
 }
 
 struct InterruptCase {
@@ -41,34 +45,23 @@ struct InterruptCase {
     const char* name;
 };
 
-/// True when the process has ended: gone, or a zombie that nobody has reaped (the reaper of an
-/// orphan may be slow, or missing in a container).
-bool has_ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
-}
-
 /// A demo run whose one test holds a tracked home and a child, once it holds them.
 struct HeldRun {
-    fixture::Subprocess suite;
+    process::Subprocess suite;
     int child;
     std::string home;
 };
 
 HeldRun start_holding(const demo::StateDir& state) {
-    auto started = fixture::Subprocess::spawn(fixture::SpawnSpec{
+    auto started = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE), {"hold_home_and_child"}, demo::demo_env(state), false});
     if (!started.ok()) throw std::runtime_error(started.error().description);
     // Waits (boundedly) until the test holds its home and child; this is not a timing check.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string info;
-    while ((info = state.read("hold.info")).empty() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!support::holds_within(std::chrono::seconds(60),
+                               [&] { return !(info = state.read("hold.info")).empty(); })) {
+        throw std::runtime_error("the demo never started its test");
     }
-    if (info.empty()) throw std::runtime_error("the demo never started its test");
     const std::size_t newline = info.find('\n');
     return HeldRun{std::move(started.value()), std::stoi(info.substr(0, newline)),
                    info.substr(newline + 1, info.find('\n', newline + 1) - newline - 1)};
@@ -87,7 +80,7 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
     auto out = held.suite.stdout_pipe().read_all();
     auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
-    const fixture::ExitStatus expected{fixture::ExitStatus::Kind::exited, 128 + GetParam().signal};
+    const process::ExitStatus expected{process::ExitStatus::Kind::exited, 128 + GetParam().signal};
     EXPECT_EQ(ended.value().to_string(), expected.to_string());
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(demo::masked(out.value()),
@@ -95,7 +88,7 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
                   " after T.TTs: 0 passed; 0 failed; 0 ignored; 1 not "
                   "finished\n");
     EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
-    EXPECT_TRUE(demo::process_gone(held.child)) << held.child;
+    EXPECT_TRUE(support::has_ended(held.child)) << held.child;
 }
 
 // A second SIGINT cuts the runner's own clean-up short: the watchdog still ends the child and
@@ -114,14 +107,12 @@ TEST(RunnerInterrupt, SecondSigintStillLeavesNothing) {
     auto ended = held.suite.wait();
     ASSERT_TRUE(ended.ok());
     EXPECT_EQ(ended.value().to_string(),
-              (fixture::ExitStatus{fixture::ExitStatus::Kind::exited, 130}).to_string());
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while ((std::filesystem::exists(held.home) || !has_ended(held.child)) &&
-           std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+              (process::ExitStatus{process::ExitStatus::Kind::exited, 130}).to_string());
+    support::holds_within(std::chrono::seconds(3), [&] {
+        return !std::filesystem::exists(held.home) && support::has_ended(held.child);
+    });
     EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
-    EXPECT_TRUE(has_ended(held.child)) << held.child;
+    EXPECT_TRUE(support::has_ended(held.child)) << held.child;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerInterrupt,

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/subprocess.h"
 
 /// One run of the demo suite and the report it must give, exactly (times and positions
 /// masked). Tables of cases are instantiated in several files.
 struct ReportCase {
     const char* what;
     std::vector<std::string> args;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
     int exit_code;
     std::string out;
     std::string err = "";

@@ -18,7 +18,7 @@ const std::string alpha_failure_blocks =
     "thread 'alpha_fails' failed at tests/runner/demo_suite.cpp:L:C:\n"
     "alpha went wrong\n";
 
-const fixture::EnvChanges more_registry{{"DEMO_REGISTRY", "more"}};
+const process::EnvChanges more_registry{{"DEMO_REGISTRY", "more"}};
 
 const std::vector<ReportCase> option_cases{
     {"--report-time ends each result line with the test's time, ignored ones without",

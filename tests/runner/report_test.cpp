@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,7 +192,7 @@ TEST(RunnerReport, FailurePositionIsTheFailingCheck) {
 
 struct UsageCase {
     std::vector<std::string> args;
-    fixture::EnvChanges env;
+    process::EnvChanges env;
     std::string err;
 };
 
@@ -224,21 +223,51 @@ INSTANTIATE_TEST_SUITE_P(
                   "fatal runner error: TEST_SHARD_INDEX is '2', should be an integer from 0 to "
                   "TEST_TOTAL_SHARDS - 1\n"}));
 
-const std::string help_words =
-    "--exact --skip --list --test-threads --nocapture --color --quiet -q --junit --shard "
-    "--timeout --help --format --report-time --show-output --slow-timeout --retries --repeat "
-    "--shuffle --shuffle-seed --fail-fast --no-tests --expected-failures "
-    "--write-expected-failures VORL_TEST_THREADS NO_COLOR XML_OUTPUT_FILE TEST_TOTAL_SHARDS "
-    "TEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX TEST_SHARD_STATUS_FILE";
-
-// --help names every option and every environment variable the runner reads.
-TEST(RunnerHelp, NamesEveryOptionAndVariable) {
+// The hand-written words of --help: the usage line and what stands before the options, and
+// after them the environment variables (the runner's, then the program's) and the closing
+// paragraphs (the runner's, then the program's note). The option rows come from the option
+// table that parses them and are not repeated here.
+TEST(RunnerHelp, SaysItsOwnWordsAroundTheOptions) {
     const demo::DemoRun run = demo::run_demo({"--help"});
     EXPECT_EQ(run.exit_code, 0);
-    std::istringstream words(help_words);
-    for (std::string word; words >> word;) {
-        EXPECT_NE(run.out.find(word), std::string::npos) << word;
-    }
+    EXPECT_EQ(run.err, "");
+    const std::string head =
+        "Usage: runner_demo_suite [OPTIONS] [FILTERS...]\n"
+        "\n"
+        "Runs the tests whose names contain any of FILTERS (every test without filters) and\n"
+        "prints a report. Exit status: 0 when every selected test passed, 101 otherwise, 4 when\n"
+        "--no-tests=fail and no test was selected.\n"
+        "\n"
+        "Options:\n"
+        "  --exact ";
+    EXPECT_TRUE(run.out.starts_with(head)) << run.out;
+    const std::string tail =
+        "  -h, --help              show this text\n"
+        "\n"
+        "Every option with a value also accepts the form --option=VALUE. \"--\" ends the options.\n"
+        "\n"
+        "Environment:\n"
+        "  VORL_TEST_THREADS       thread count when --test-threads is not given (a positive "
+        "integer)\n"
+        "  NO_COLOR                when set and not empty, --color auto never colours\n"
+        "  XML_OUTPUT_FILE         also write a JUnit XML report to this file\n"
+        "  TEST_TOTAL_SHARDS       number of shards when --shard is not given\n"
+        "  TEST_SHARD_INDEX        this run's shard, 0-based, with TEST_TOTAL_SHARDS\n"
+        "  GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX\n"
+        "                          the same, when TEST_TOTAL_SHARDS is not set\n"
+        "  TEST_SHARD_STATUS_FILE  touched to show that sharding is supported\n"
+        "  DEMO_STATE_DIR          where the demo's tests record what they did\n"
+        "\n"
+        "Shards split the selected tests deterministically: the i-th selected test belongs to "
+        "shard i mod\n"
+        "N, so every test runs in exactly one shard. SIGINT or SIGTERM ends every process the "
+        "tests\n"
+        "started, prints what is known and exits with 128 plus the signal number; a second "
+        "SIGINT exits\n"
+        "at once.\n"
+        "\n"
+        "The demo's note closes the help.\n";
+    EXPECT_TRUE(run.out.ends_with(tail)) << run.out;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The option parser: every usable spelling, and exact errors naming the flag and the value.
 
-#include "runner/run_options.h"
+#include "runner/cli/run_options.h"
 
 #include <gtest/gtest.h>
 

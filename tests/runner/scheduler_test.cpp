@@ -1,6 +1,6 @@
-// The scheduler in process: worker threads, tokens and the slow-test announcement.
+// The scheduler in process: worker threads, their jobs and the slow-test announcement.
 
-#include "runner/scheduler.h"
+#include "runner/core/scheduler.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "process/child_registry.h"
+#include "process/job.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class RecordingReporter : public runner::Reporter {
 /// What a worker saw of itself.
 struct WorkerView {
     std::string thread_name;
-    process::TestToken token = 0;
+    process::JobId job = 0;
 };
 
 runner::SchedulerConfig config(unsigned threads, std::chrono::milliseconds slow_after = 60s) {
@@ -67,7 +67,7 @@ void record_worker(const std::string& test_name) {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     const std::lock_guard guard(seen_lock);
-    seen[test_name] = WorkerView{name, process::current_test()};
+    seen[test_name] = WorkerView{name, process::current_job()};
 }
 
 void long_named_test() {
@@ -78,8 +78,8 @@ void short_named_test() {
 }
 
 // Each test runs on a thread named after it (cut to the system's 15 bytes) and works for a
-// token of its own.
-TEST(Scheduler, WorkersAreNamedAfterTheirTestsAndHaveTokensOfTheirOwn) {
+// job of its own.
+TEST(Scheduler, WorkersAreNamedAfterTheirTestsAndHaveJobsOfTheirOwn) {
     static const std::array registry{
         runner::integration_test("a_rather_long_test_name", {"x.cpp", 1, 1}, &long_named_test),
         runner::integration_test("short", {"x.cpp", 2, 1}, &short_named_test)};
@@ -92,9 +92,9 @@ TEST(Scheduler, WorkersAreNamedAfterTheirTestsAndHaveTokensOfTheirOwn) {
     const std::lock_guard guard(seen_lock);
     EXPECT_EQ(seen["a_rather_long_test_name"].thread_name, "a_rather_long_t");
     EXPECT_EQ(seen["short"].thread_name, "short");
-    EXPECT_NE(seen["short"].token, 0u);
-    EXPECT_NE(seen["a_rather_long_test_name"].token, 0u);
-    EXPECT_NE(seen["short"].token, seen["a_rather_long_test_name"].token);
+    EXPECT_NE(seen["short"].job, 0u);
+    EXPECT_NE(seen["a_rather_long_test_name"].job, 0u);
+    EXPECT_NE(seen["short"].job, seen["a_rather_long_test_name"].job);
     EXPECT_TRUE(scheduler.all_workers_finished());
 }
 

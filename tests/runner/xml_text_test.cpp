@@ -1,6 +1,6 @@
 // Escaping arbitrary bytes for XML: markup, invalid UTF-8 and characters XML forbids.
 
-#include "runner/xml_text.h"
+#include "runner/report/xml_text.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,6 @@ namespace suite_tests {
 /// Runs `command` with /bin/sh in `folder` and returns what it did; throws when it cannot run.
 fixture::ToolOutput shell(const std::string& folder, const std::string& command);
 
-/// `text` quoted for /bin/sh.
-std::string quoted(const std::string& text);
-
 /// A fresh private folder, removed with everything in it when released.
 class TempFolder {
   public:

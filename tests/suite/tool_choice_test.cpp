@@ -1,18 +1,17 @@
 #include "suite/tool_choice.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "suite/fixture/vorl_exe.h"
 #include "tests/suite/suite_runs.h"
+#include "text/shell_quote.h"
 
 namespace {
 
 using suite::choose_tool;
-using suite_tests::quoted;
 using suite_tests::shell;
 using suite_tests::TempFolder;
 
@@ -40,23 +39,11 @@ TEST(ToolChoice, OptionThenVariableThenBuiltIn) {
     }
 }
 
-// A path that cannot be run is named with the reason; a runnable one is not.
-TEST(ToolChoice, ProblemsOfAPath) {
-    TempFolder folder;
-    const std::string plain = folder.path() + "/plain";
-    std::ofstream(plain) << "data";
-    ::chmod(plain.c_str(), 0644);
-    EXPECT_EQ(suite::tool_problem(folder.path() + "/missing"), "No such file or directory");
-    EXPECT_EQ(suite::tool_problem(folder.path()), "is a directory");
-    EXPECT_EQ(suite::tool_problem(plain), "Permission denied");
-    EXPECT_EQ(suite::tool_problem(fixture::VORL_EXE), std::nullopt);
-}
-
 // VORL_EXE given relative to the folder the suite starts in is run from there.
 TEST(ToolChoice, RelativeVariableIsResolvedAgainstTheStartFolder) {
     TempFolder folder;
     std::filesystem::create_symlink(fixture::VORL_EXE, folder.path() + "/my vorl");
-    const auto out = shell(folder.path(), "VORL_EXE='./my vorl' " + quoted(SUITE) +
+    const auto out = shell(folder.path(), "VORL_EXE='./my vorl' " + text::shell_quote(SUITE) +
                                               " --junit report.xml native_list_empty native_setup");
     EXPECT_EQ(out.exit_code(), 0) << out.stdout_text() << out.stderr_text();
     EXPECT_EQ(out.stderr_bytes, "");
@@ -72,8 +59,8 @@ TEST(ToolChoice, RelativeVariableIsResolvedAgainstTheStartFolder) {
 TEST(ToolChoice, MissingToolIsNamedAndTheTestsFail) {
     TempFolder folder;
     const auto out =
-        shell(folder.path(), "VORL_EXE=" + quoted(fixture::VORL_EXE) + " " + quoted(SUITE) +
-                                 " --vorl gone/vorl native_list_empty");
+        shell(folder.path(), "VORL_EXE=" + text::shell_quote(fixture::VORL_EXE) + " " +
+                                 text::shell_quote(SUITE) + " --vorl gone/vorl native_list_empty");
     EXPECT_EQ(out.exit_code(), 101);
     EXPECT_EQ(out.stderr_text(), "warning: the vorl under test (--vorl) cannot be run: " +
                                      folder.path() + "/gone/vorl: No such file or directory\n");
@@ -85,13 +72,15 @@ TEST(ToolChoice, MissingToolIsNamedAndTheTestsFail) {
 // A suite built without a tool asks for one, and runs the one it is given.
 TEST(ToolChoice, SuiteWithoutBuiltInToolNeedsOne) {
     TempFolder folder;
-    const auto without = shell(folder.path(), "env -u VORL_EXE " + quoted(TOOLLESS_SUITE));
+    const auto without =
+        shell(folder.path(), "env -u VORL_EXE " + text::shell_quote(TOOLLESS_SUITE));
     EXPECT_EQ(without.exit_code(), 101);
     EXPECT_NE(without.stderr_text().find("give --vorl PATH or set VORL_EXE"), std::string::npos)
         << without.stderr_text();
     EXPECT_EQ(without.stdout_bytes, "");
-    const auto with = shell(folder.path(), quoted(TOOLLESS_SUITE) + " --vorl " +
-                                               quoted(fixture::VORL_EXE) + " native_deliver");
+    const auto with =
+        shell(folder.path(), text::shell_quote(TOOLLESS_SUITE) + " --vorl " +
+                                 text::shell_quote(fixture::VORL_EXE) + " native_deliver");
     EXPECT_EQ(with.exit_code(), 0) << with.stdout_text();
 }
 
@@ -105,10 +94,10 @@ TEST(KeepSandboxes, KeepsAndNamesOnlyTheHomesOfFailedTests) {
     TempFolder folder;
     const std::string tmp = folder.path() + "/tmp";
     std::filesystem::create_directory(tmp);
-    const auto out = shell(folder.path(),
-                           "TMPDIR=" + quoted(tmp) + " VORL_FAULT=list_exits_1 " + quoted(SUITE) +
-                               " --vorl " + quoted(FAULTY_TOOL) +
-                               " --keep-sandboxes --test-threads 1 native_list_empty native_setup");
+    const auto out = shell(
+        folder.path(), "TMPDIR=" + text::shell_quote(tmp) + " VORL_FAULT=list_exits_1 " +
+                           text::shell_quote(SUITE) + " --vorl " + text::shell_quote(FAULTY_TOOL) +
+                           " --keep-sandboxes --test-threads 1 native_list_empty native_setup");
     EXPECT_EQ(out.exit_code(), 101) << out.stdout_text();
     std::vector<std::filesystem::path> left;
     for (const auto& entry : std::filesystem::directory_iterator(tmp)) left.push_back(entry);

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "process/environment.h"
+
 namespace support {
 
 /// Sets an environment variable of the test process for its lifetime, then restores it.
 class EnvOverride {
   public:
-    EnvOverride(std::string name, const std::string& value) : name_(std::move(name)) {
-        if (const char* old = ::getenv(name_.c_str())) previous_ = old;
+    EnvOverride(std::string name, const std::string& value)
+        : name_(std::move(name)), previous_(process::environment_variable(name_)) {
         ::setenv(name_.c_str(), value.c_str(), 1);
     }
     EnvOverride(const EnvOverride&) = delete;

@@ -3,10 +3,10 @@
 #include <stdlib.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "process/os_error.h"
 #include "process/tree_removal.h"
 
 namespace support {
@@ -15,7 +15,7 @@ TempFolder::TempFolder(std::string_view prefix) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make " + pattern + ": " + std::strerror(errno));
+        throw std::runtime_error(process::os_error("make " + pattern, errno).description);
     }
     path_ = pattern;
 }

@@ -13,6 +13,7 @@
 
 #include "tests/faults/suite_run.h"
 #include "tests/variations/variant_table.h"
+#include "text/shell_quote.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ fs::path link_in(const fs::path& folder) {
     return folder / "vorl";
 }
 
-/// `text` quoted for the shell.
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
 /// The path of the tool for `placement`, made inside `folder` where it needs a file.
 std::string place_tool(Placement placement, const fs::path& folder) {
     switch (placement) {
@@ -70,7 +64,8 @@ std::string place_tool(Placement placement, const fs::path& folder) {
             return link_in(folder / "it's $HOME & (\xc3\xbc) *?[x] `id`").string();
         case Placement::shell_script: {
             const fs::path script = folder / "vorl script";
-            std::ofstream(script) << "#!/bin/sh\nexec " << quoted(VARIANT_VORL) << " \"$@\"\n";
+            std::ofstream(script) << "#!/bin/sh\nexec " << text::shell_quote(VARIANT_VORL)
+                                  << " \"$@\"\n";
             fs::permissions(script, fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
@@ -91,7 +86,7 @@ class VariationTable : public testing::TestWithParam<Row> {};
 
 TEST_P(VariationTable, EveryTestPasses) {
     const Row& row = GetParam();
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     const std::string tool = place_tool(row.placement, folder.path());
     const faults::SuiteOutcome out =
         faults::run_suite({tool, {}, {{"VORL_VARIANT", row.variant}}}, folder);
@@ -110,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Variations, VariationTable, testing::ValuesIn(rows()),
 // The variant tool refuses a name it does not know, so a misspelt row cannot pass as the
 // plain reference.
 TEST(VariantTool, RefusesAnUnknownVariant) {
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     const faults::SuiteOutcome out = faults::run_suite(
         {VARIANT_VORL, {"native_list_empty"}, {{"VORL_VARIANT", "no_such_variant"}}}, folder);
     EXPECT_EQ(out.exit_code, 101);

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "process/environment.h"
 #include "tests/support/file_text.h"
 #include "tests/vorl/vorl_runs.h"
 
@@ -135,8 +135,8 @@ TEST(Poll, ConcurrentDeliveryLosesAndDuplicatesNothing) {
     ToolHome home;
     // Thousands of short tool runs: under AddressSanitizer the leak check at each exit would
     // take most of the time. Leaks are the business of the tests that run each command once.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    home.set_env("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+    home.set_env("ASAN_OPTIONS",
+                 process::environment_variable("ASAN_OPTIONS").value_or("") + ":detect_leaks=0");
     home.run({"setup", "sink"});
     std::atomic<int> senders_left = senders;
     std::vector<std::string> drained(2);

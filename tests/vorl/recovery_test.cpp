@@ -47,10 +47,10 @@ TEST(Recovery, MessageOfAKilledPollerIsDeliveredAgain) {
     std::string body(300 * 1024, 'b');
     body += "end\n";
     ASSERT_EQ(home.run({"deliver", "p", "f"}, body).exit_code(), 0);
-    auto spawned = fixture::Subprocess::spawn(fixture::SpawnSpec{
+    auto spawned = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE), {"poll", "p"}, home.environment(std::nullopt), true});
     ASSERT_TRUE(spawned.ok());
-    fixture::Subprocess stalled = std::move(spawned).value();
+    process::Subprocess stalled = std::move(spawned).value();
     const auto deadline = std::chrono::steady_clock::now() + at_most;
     while (entries_starting(home.perch_dir("p"), ".claimed-").empty() &&
            std::chrono::steady_clock::now() < deadline) {

@@ -7,13 +7,14 @@
 #include <fstream>
 
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/unprivileged.h"
 
 namespace vorl_test {
 
 ToolHome::ToolHome() : sandbox_(fixture::sandbox_home()) {}
 
-fixture::EnvChanges ToolHome::environment(const std::optional<std::string>& session) const {
-    fixture::EnvChanges changes{{"HOME", home().string()},
+process::EnvChanges ToolHome::environment(const std::optional<std::string>& session) const {
+    process::EnvChanges changes{{"HOME", home().string()},
                                 {"USERPROFILE", home().string()},
                                 {"QEL_HOME", data_home().string()},
                                 {"VORL_SESSION_ID", session}};
@@ -32,11 +33,11 @@ fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string inp
 }
 
 fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const {
-    fixture::ToolCommand command{"/usr/bin/setpriv"};
-    for (const char* arg : {"--reuid=65534", "--regid=65534", "--clear-groups"}) {
-        command.add_arg(arg);
+    const support::ReachableCopies copies;
+    fixture::ToolCommand command{support::kSetpriv};
+    for (std::string& arg : support::unprivileged_args(copies.add(fixture::VORL_EXE))) {
+        command.add_arg(std::move(arg));
     }
-    command.add_arg(std::string(fixture::VORL_EXE));
     return run_program(std::move(command), std::move(args), {}, std::nullopt);
 }
 
@@ -85,7 +86,7 @@ std::string record_json(const std::string& id, long pid, const std::string& sess
 
 BackgroundRun::BackgroundRun(const ToolHome& home, std::vector<std::string> args,
                              std::optional<std::string> session) {
-    auto spawned = fixture::Subprocess::spawn(fixture::SpawnSpec{
+    auto spawned = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE), std::move(args), home.environment(session), true});
     if (!spawned.ok()) throw std::runtime_error(spawned.error().description);
     process_.emplace(std::move(spawned).value());
@@ -100,7 +101,7 @@ BackgroundRun::BackgroundRun(const ToolHome& home, std::vector<std::string> args
     });
 }
 
-void BackgroundRun::copy_stream(const fixture::FileDescriptor& fd, std::string& into) {
+void BackgroundRun::copy_stream(const process::FileDescriptor& fd, std::string& into) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
         if (n < 0) {

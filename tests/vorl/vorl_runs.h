@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "suite/fixture/process_names.h"
+#include "process/exit_status.h"
+#include "process/file_descriptor.h"
+#include "process/subprocess.h"
 #include "suite/fixture/sandbox_home.h"
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/tool_output.h"
@@ -36,11 +38,12 @@ class ToolHome {
     fixture::ToolOutput run(std::vector<std::string> args, std::string input = {},
                             std::optional<std::string> session = std::nullopt) const;
 
-    /// As run, but as the unprivileged user 65534 (uid and gid), for whom file modes count.
+    /// As run, but as the unprivileged user 65534 (uid and gid), for whom file modes count; it
+    /// runs a copy of the tool that it can reach wherever the build tree lies.
     fixture::ToolOutput run_as_nobody(std::vector<std::string> args) const;
 
     /// The environment changes every run of this home gets.
-    fixture::EnvChanges environment(const std::optional<std::string>& session) const;
+    process::EnvChanges environment(const std::optional<std::string>& session) const;
 
     /// Names of the files in the perch's inbox, sorted.
     std::vector<std::string> inbox_files(const std::string& id) const;
@@ -56,7 +59,7 @@ class ToolHome {
                                     std::string input, std::optional<std::string> session) const;
 
     fixture::SandboxHome sandbox_;
-    fixture::EnvChanges extra_env_;
+    process::EnvChanges extra_env_;
 };
 
 /// True when `part` occurs in `text`.
@@ -92,10 +95,10 @@ class BackgroundRun {
 
   private:
     /// Appends everything read from `fd` to `into` under the lock, until end of stream.
-    void copy_stream(const fixture::FileDescriptor& fd, std::string& into);
+    void copy_stream(const process::FileDescriptor& fd, std::string& into);
 
-    std::optional<fixture::Subprocess> process_;
-    std::optional<fixture::ExitStatus> status_;
+    std::optional<process::Subprocess> process_;
+    std::optional<process::ExitStatus> status_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::string stdout_;

@@ -1,0 +1,19 @@
+#include "process/file_probe.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace process {
+
+std::optional<std::string> why_not_executable(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::system_category().message(errno);
+    if (S_ISDIR(info.st_mode)) return std::string("is a directory");
+    if (::access(path.c_str(), X_OK) != 0) return std::system_category().message(errno);
+    return std::nullopt;
+}
+
+}  // namespace process

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace process {
+
+/// Names the calling thread as debuggers and process listings show it. The system keeps the
+/// first 15 bytes of the name.
+void name_this_thread(std::string_view name) noexcept;
+
+}  // namespace process

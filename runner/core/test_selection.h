@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "runner/cli/run_options.h"
+#include "runner/core/test_case.h"
+
+namespace runner {
+
+/// The tests a run takes, in registry order, and how many rows it leaves out.
+struct Selection {
+    std::vector<const TestCase*> tests;
+    std::size_t filtered_out = 0;
+};
+
+/// Keeps the rows that match any filter (all rows without filters), drops those that match a
+/// skip pattern, and then keeps the shard's part: the i-th remaining test belongs to shard
+/// i mod N. Patterns match as substrings, or whole names with `exact`.
+Selection select_tests(std::span<const TestCase> registry, const RunOptions& options);
+
+}  // namespace runner

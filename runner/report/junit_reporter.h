@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process/file_descriptor.h"
+#include "runner/report/reporter.h"
+
+namespace runner {
+
+/// Writes the run as JUnit XML (testsuites, one testsuite with the run's properties, a
+/// testcase per selected test) to each of `paths` when the run ends, also when it is
+/// interrupted (then with the tests that finished). The files are opened when it is made, so
+/// that an unwritable path is known before any test runs. Always well-formed, whatever bytes
+/// the tests produced, and valid against the common JUnit schema, apart from the
+/// <flakyFailure> elements of tests that passed on a retry. A test run in several rounds
+/// appears once, with its worst round.
+class JunitReporter : public Reporter {
+  public:
+    JunitReporter(const std::vector<std::string>& paths, std::string suite_name);
+
+    void run_started(const RunStart& start) override { properties_ = start.properties; }
+    void test_started(const TestCase&) override {}
+    void test_finished(const TestResult& result) override;
+    void test_slow(std::string_view, std::string_view) override {}
+    void run_finished(const RunSummary& summary) override;
+    void run_interrupted(int signal, double seconds) override;
+
+    /// The first error met while opening or writing a report file, or empty.
+    const std::string& error() const { return error_; }
+
+    /// The document for the results so far.
+    std::string document(double seconds) const;
+
+  private:
+    void write_files(double seconds);
+
+    struct ReportFile {
+        std::string path;
+        process::FileDescriptor fd;
+    };
+    std::vector<ReportFile> files_;
+    std::string suite_name_;
+    std::vector<ReportProperty> properties_;
+    std::map<std::string_view, TestResult> results_;  ///< by name, so in registry order
+    std::string error_;
+};
+
+}  // namespace runner

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "runner/core/test_result.h"
+#include "runner/runner_extension.h"
+
+namespace runner {
+
+/// What is known when the run starts.
+struct RunStart {
+    std::size_t selected = 0;
+    std::optional<std::uint32_t> shuffle_seed;  ///< set when the tests start in shuffled order
+    std::vector<ReportProperty> properties;
+};
+
+/// What is known when the run is over. With several rounds each test counts once, by its
+/// worst round.
+struct RunSummary {
+    RunTotals totals;
+    std::size_t filtered_out = 0;
+    std::size_t not_run = 0;  ///< selected tests that never started (after --fail-fast)
+    double seconds = 0;
+};
+
+/// Receives the events of a run and formats them. The scheduler and the runner's entry call
+/// it from one thread at a time; the events arrive in this order: run_started, then
+/// test_started, test_finished and test_slow as they happen (a test starts once per round),
+/// then run_finished or run_interrupted.
+class Reporter {
+  public:
+    virtual ~Reporter() = default;
+    virtual void run_started(const RunStart& start) = 0;
+    virtual void test_started(const TestCase& test) = 0;
+    virtual void test_finished(const TestResult& result) = 0;
+    /// A test is still running after `seconds` (as the user wrote the threshold); reported
+    /// once per test and round.
+    virtual void test_slow(std::string_view name, std::string_view seconds) = 0;
+    virtual void run_finished(const RunSummary& summary) = 0;
+    /// The run was cut short by `signal` after `seconds`; no event follows.
+    virtual void run_interrupted(int signal, double seconds) = 0;
+};
+
+}  // namespace runner
