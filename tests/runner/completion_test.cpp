@@ -22,8 +22,8 @@ std::vector<std::string> offered(const demo::StateDir& state, const std::string&
     fixture::ToolCommand bash("/bin/bash");
     bash.add_arg("-c").add_arg(R"(source "$1" || exit 1
 shift
-spec=$(complete -p runner_demo_suite) || exit 1
-function=${spec#*-F }
+registered=$(complete -p runner_demo_suite) || exit 1
+function=${registered#*-F }
 function=${function%% *}
 COMP_WORDS=("$@")
 COMP_CWORD=$(( $# - 1 ))

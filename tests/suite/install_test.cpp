@@ -66,7 +66,7 @@ TEST(Install, InstallsManualPagesCompletionAndDocuments) {
 
     const std::string completion = prefix + "/share/bash-completion/completions/vorl-suite";
     const std::string complete = "source " + text::shell_quote(completion) +
-                                 " && spec=$(complete -p vorl-suite) && function=${spec#*-F } && "
+                                 " && registered=$(complete -p vorl-suite) && function=${registered#*-F } && "
                                  "COMP_WORDS=(" +
                                  text::shell_quote(prefix + "/bin/vorl-suite") +
                                  " \"$1\") COMP_CWORD=1 && ${function%% *} && "
