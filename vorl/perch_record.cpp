@@ -169,12 +169,12 @@ std::optional<PerchRecord> read_written_form(std::string_view text) {
     const auto small_number = [&text](std::int64_t& out) {
         std::size_t digits = 0;
         out = 0;
+        // JSON has no leading zeros; 18 digits always fit, a longer number goes to the full reader.
         while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-            out = out * 10 + (text[digits] - '0');
-            ++digits;
+            if (++digits > 18) return false;
+            out = out * 10 + (text[digits - 1] - '0');
         }
-        // JSON has no leading zeros; 18 digits always fit.
-        if (digits == 0 || digits > 18 || (digits > 1 && text[0] == '0')) return false;
+        if (digits == 0 || (digits > 1 && text[0] == '0')) return false;
         text.remove_prefix(digits);
         return true;
     };
