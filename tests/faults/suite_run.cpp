@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
+#include "tests/support/file_text.h"
 #include "tests/support/process_scan.h"
 #include "tests/support/runner_env.h"
 
@@ -30,9 +32,13 @@ std::vector<pid_t> leftover_processes(const std::string& entry) {
     return left;
 }
 
+/// The start of the console's line for a test.
 std::string suite_line(const std::string& name, const TestVerdict& verdict) {
-    const char* outcome = verdict.failed ? "FAILED" : verdict.skipped ? "ignored" : "ok";
-    return "test " + name + " ... " + outcome + "\n";
+    const char* outcome = verdict.error     ? "FAILED (error: "
+                          : verdict.failed  ? "FAILED\n"
+                          : verdict.skipped ? "ignored"
+                                            : "ok\n";
+    return "test " + name + " ... " + outcome;
 }
 
 }  // namespace
@@ -47,7 +53,9 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
     process::SpawnPlan launch{
-        VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
+        VORL_SUITE, {"--junit", junit.string(), "--timeout", "120"}, {}, true};
+    if (!plan.tool.empty()) launch.args.insert(launch.args.end(), {"--vorl", plan.tool});
+    launch.args.insert(launch.args.end(), plan.options.begin(), plan.options.end());
     if (!plan.tests.empty()) launch.args.push_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
     launch.env_changes = support::without_runner_settings();
@@ -69,8 +77,17 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
         auto read = suite.stderr_pipe().read_all();
         if (read.ok()) outcome.errors = std::move(read).value();
     });
+    std::thread interrupter([&] {
+        if (!plan.interrupt_at) return;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(*plan.interrupt_at) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(suite.pid(), SIGINT);
+    });
     auto console = suite.stdout_pipe().read_all();
     error_reader.join();
+    interrupter.join();
     if (console.ok()) outcome.console = std::move(console).value();
     auto status = suite.wait();
     suite.stdin_pipe().close();
@@ -80,6 +97,7 @@ SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder) {
     }
     outcome.exit_code = status.value().code().value_or(-1);
 
+    outcome.junit = support::read_file(junit);
     std::string error;
     if (auto report = read_junit_report(junit.string(), error)) {
         outcome.report = std::move(*report);
@@ -112,7 +130,7 @@ void expect_console_agrees(const SuiteOutcome& outcome) {
             ++passed;
         }
     }
-    EXPECT_EQ(failed, outcome.report.failures);
+    EXPECT_EQ(failed, outcome.report.failures + outcome.report.errors);
     const std::string summary = std::string("test result: ") + (failed == 0 ? "ok" : "FAILED") +
                                 ". " + std::to_string(passed) + " passed; " +
                                 std::to_string(failed) + " failed; ";
