@@ -15,6 +15,7 @@
 #include "process/interrupt_handler.h"
 #include "process/rewritable_file.h"
 #include "process/standard_streams.h"
+#include "runner/cli/bash_completion.h"
 #include "runner/cli/help_text.h"
 #include "runner/cli/run_options.h"
 #include "runner/core/expected_failures.h"
@@ -63,9 +64,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int list_tests(const Selection& selection) {
+/// What --help, --version or --bash-completion prints; empty for the modes that look at tests.
+std::string answer_text(RunMode mode, const std::string& program,
+                        const RunnerExtension& extension) {
+    switch (mode) {
+        case RunMode::help:
+            return help_text(program, extension);
+        case RunMode::version:
+            return extension.version + '\n';
+        case RunMode::completion:
+            return bash_completion(program, extension);
+        case RunMode::run:
+        case RunMode::list:
+            return "";
+    }
+    return "";
+}
+
+/// The listing in the format asked for.
+std::string test_listing(const Selection& selection, ReportFormat format) {
+    switch (format) {
+        case ReportFormat::pretty:
+            return format_test_list(selection.tests);
+        case ReportFormat::terse:
+            return format_test_names(selection.tests);
+        case ReportFormat::json:
+            return format_test_list_json(selection.tests);
+    }
+    return format_test_list(selection.tests);
+}
+
+int list_tests(const Selection& selection, ReportFormat format) {
     FdSink out(process::STANDARD_OUTPUT);
-    out.write(format_test_list(selection.tests));
+    out.write(test_listing(selection, format));
     if (out.error() != 0) {
         report_error("error: " + process::os_error("write the test list", out.error()).description);
         return failed_status;
@@ -267,10 +298,10 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
         return failed_status;
     }
     const RunOptions& options = std::get<RunOptions>(parsed);
-    if (options.mode == RunMode::help || options.mode == RunMode::version) {
+    if (const std::string answer = answer_text(options.mode, program_name(argc, argv), extension);
+        !answer.empty()) {
         FdSink out(process::STANDARD_OUTPUT);
-        out.write(options.mode == RunMode::help ? help_text(program_name(argc, argv), extension)
-                                                : extension.version + '\n');
+        out.write(answer);
         return out.error() == 0 ? 0 : failed_status;
     }
     if (options.shard && options.shard_source) {
@@ -289,7 +320,7 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
             return failed_status;
         }
     }
-    if (options.mode == RunMode::list) return list_tests(selection);
+    if (options.mode == RunMode::list) return list_tests(selection, options.format);
 
     RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {

@@ -2,14 +2,21 @@
 # Installs the Debian packages the project needs; does nothing when all are present. Needs root
 # (or sudo) only when something is missing.
 #   scripts/install-deps.sh          what the suite and the reference vorl need to build
-#   scripts/install-deps.sh --tests  that, and what the project's tests and benchmarks need
+#   scripts/install-deps.sh --tests    that, and what the project's tests, benchmarks and
+#                                      package (manual pages, cpack's dependency list, lintian)
+#                                      need
+#   scripts/install-deps.sh --windows  that, and the MinGW-w64 cross compiler and Wine, for
+#                                      scripts/build-windows.sh (GoogleTest from its sources)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build nlohmann-json3-dev)
 case "${1:-}" in
   "") ;;
-  --tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress) ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --tests)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress
+               help2man dpkg-dev file lintian) ;;
+  --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev) ;;
+  *) echo "usage: $0 [--tests|--windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process/current_directory.h"
@@ -9,6 +10,7 @@
 #include "suite/fixture/sandbox_guard.h"
 #include "suite/fixture/sandbox_home.h"
 #include "suite/fixture/vorl_exe.h"
+#include "suite/suite_version.h"
 #include "suite/test_registry.h"
 #include "suite/tool_choice.h"
 
@@ -45,7 +47,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
 int main(int argc, char** argv) {
     std::optional<std::string> vorl_option;
     runner::RunnerExtension suite_options;
-    suite_options.version = "vorl-suite " VORL_SUITE_VERSION;
+    suite_options.version = suite::version_line();
     suite_options.options.push_back(
         {"--vorl", "PATH",
          "the vorl executable to test (else VORL_EXE, else the one built in); a relative path "
@@ -72,7 +74,11 @@ int main(int argc, char** argv) {
         "tests' processes and removes their homes.";
     suite_options.before_run = [&] { return choose_vorl(vorl_option); };
     suite_options.properties = [] {
-        return std::vector<runner::ReportProperty>{{"vorl", fixture::VORL_EXE}};
+        std::vector<runner::ReportProperty> properties{{"vorl", fixture::VORL_EXE}};
+        for (runner::ReportProperty& property : suite::version_properties()) {
+            properties.push_back(std::move(property));
+        }
+        return properties;
     };
     fixture::guard_sandboxes(suite_options);
     return runner::run_tests(argc, argv, suite::registry(), suite_options);

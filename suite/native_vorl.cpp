@@ -46,6 +46,27 @@ void pause_for(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 
+/// The failure messages of a run that must fail to resolve the caller's perch: of its run
+/// step, of its exit-code check and of its check for the resolution error.
+struct ResolutionMessages {
+    std::string_view run;
+    std::string_view exit_code;
+    std::string_view error;
+};
+
+/// Runs `command` without the caller's session and requires the tool to fail to resolve the
+/// caller's perch: exit code 1, then "Could not determine your perch" on standard error. A
+/// failure names the position `where` of the test's call. The decoded standard error, for the
+/// checks a test adds.
+std::string expect_resolution_error(ToolCommand command, const ResolutionMessages& messages,
+                                    Where where = Where::current()) {
+    const ToolOutput out = expect_run(without_session(std::move(command)), messages.run, where);
+    check_eq(out.exit_code(), 1, messages.exit_code, where);
+    std::string errors = out.stderr_text();
+    check_contains(errors, "Could not determine your perch", messages.error, where);
+    return errors;
+}
+
 }  // namespace
 
 VORL_TEST(native_list_empty) {
@@ -246,13 +267,10 @@ VORL_TEST(native_spool_fallback) {
 VORL_TEST(native_deliver_without_from_arg_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "targetid"}), "setup failed");
-    ToolOutput out = expect_run(
-        with_stdin(without_session(vorl(home, {"deliver", "targetid"})), "test message\n"),
-        "deliver without from failed");
-    check_eq(out.exit_code(), 1, "deliver without from should exit 1 when resolution fails");
-    const std::string errors = out.stderr_text();
-    check_contains(errors, "Could not determine your perch",
-                   "deliver without from stderr should contain resolution error, got: {}");
+    const std::string errors = expect_resolution_error(
+        with_stdin(vorl(home, {"deliver", "targetid"}), "test message\n"),
+        {"deliver without from failed", "deliver without from should exit 1 when resolution fails",
+         "deliver without from stderr should contain resolution error, got: {}"});
     check_contains(errors, "vorl send", "error should contain command hint, got: {}");
     run_ignored(vorl(home, {"stop", "targetid"}));
 }
@@ -271,31 +289,26 @@ VORL_TEST(native_deliver_with_both_args_backward_compat) {
 
 VORL_TEST(native_reply_without_my_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(with_stdin(without_session(vorl(home, {"reply", "sometarget"})), "reply body\n"),
-                   "reply without my_id failed");
-    check_eq(out.exit_code(), 1, "reply without my_id should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "reply without my_id should show resolution error, got: {}");
+    expect_resolution_error(
+        with_stdin(vorl(home, {"reply", "sometarget"}), "reply body\n"),
+        {"reply without my_id failed", "reply without my_id should exit 1 when resolution fails",
+         "reply without my_id should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_send_without_from_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(with_stdin(without_session(vorl(home, {"send", "sometarget"})), "send body\n"),
-                   "send without from failed");
-    check_eq(out.exit_code(), 1, "send without from should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "send without from should show resolution error, got: {}");
+    expect_resolution_error(
+        with_stdin(vorl(home, {"send", "sometarget"}), "send body\n"),
+        {"send without from failed", "send without from should exit 1 when resolution fails",
+         "send without from should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_reboot_without_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out =
-        expect_run(without_session(vorl(home, {"reboot"})), "reboot without id failed");
-    check_eq(out.exit_code(), 1, "reboot without id should exit 1 when resolution fails");
-    check_contains(out.stderr_text(), "Could not determine your perch",
-                   "reboot without id should show resolution error, got: {}");
+    expect_resolution_error(
+        vorl(home, {"reboot"}),
+        {"reboot without id failed", "reboot without id should exit 1 when resolution fails",
+         "reboot without id should show resolution error, got: {}"});
 }
 
 VORL_TEST(native_live_commune_without_self_id_resolution_error) {
@@ -322,13 +335,11 @@ VORL_TEST(native_live_commune_with_explicit_id) {
 
 VORL_TEST(native_live_psyche_download_without_self_id_resolution_error) {
     SandboxHome home = sandbox_home();
-    ToolOutput out = expect_run(without_session(vorl(home, {"live", "psyche-download"})),
-                                "psyche-download without self_id failed");
-    check_eq(out.exit_code(), 1,
-             "psyche-download without self_id should exit 1 when resolution fails");
-    const std::string errors = out.stderr_text();
-    check_contains(errors, "Could not determine your perch",
-                   "psyche-download without self_id should show resolution error, got: {}");
+    const std::string errors = expect_resolution_error(
+        vorl(home, {"live", "psyche-download"}),
+        {"psyche-download without self_id failed",
+         "psyche-download without self_id should exit 1 when resolution fails",
+         "psyche-download without self_id should show resolution error, got: {}"});
     check_absent(errors, "Usage:",
                  "psyche-download should not show a usage error of the command-line parser, "
                  "got: {}");

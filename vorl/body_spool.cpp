@@ -1,11 +1,6 @@
 #include "vorl/body_spool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "vorl/private_files.h"
@@ -19,27 +14,6 @@ namespace {
 constexpr std::size_t memory_limit = 1024 * 1024;
 constexpr std::size_t chunk_bytes = 64 * 1024;
 
-std::filesystem::path temp_folder() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir && *dir ? dir : "/tmp";
-}
-
-/// A file without a name, gone with its last descriptor, so no crash can leave it behind.
-UniqueFd unnamed_temp_file() {
-    const std::filesystem::path dir = temp_folder();
-    UniqueFd fd(::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd.is_open()) return fd;
-    // File systems without O_TMPFILE: a named file, unlinked at once.
-    std::string name = (dir / "vorl-body-XXXXXX").string();
-    fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
-    if (!fd.is_open()) {
-        throw ToolError{ExitCode::failure,
-                        system_error_text("create a temporary file in " + dir.string(), errno)};
-    }
-    ::unlink(name.c_str());
-    return fd;
-}
-
 [[noreturn]] void throw_spill_error(int code) {
     throw ToolError{ExitCode::failure, system_error_text("store the message body", code)};
 }
@@ -48,12 +22,11 @@ UniqueFd unnamed_temp_file() {
 
 BodySpool BodySpool::from_stdin() {
     BodySpool spool;
-    std::unique_ptr<char[]> buffer(new char[chunk_bytes]);
+    const std::unique_ptr<char[]> buffer(new char[chunk_bytes]);
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer.get(), chunk_bytes);
+        const long long n = read_some(standard_input(), buffer.get(), chunk_bytes);
         if (n == 0) return spool;
         if (n < 0) {
-            if (errno == EINTR) continue;
             throw ToolError{ExitCode::failure, system_error_text("read standard input", errno)};
         }
         const std::string_view chunk(buffer.get(), static_cast<std::size_t>(n));
@@ -71,9 +44,9 @@ BodySpool BodySpool::from_stdin() {
     }
 }
 
-bool BodySpool::copy_to(int fd) const {
-    if (!file_.is_open()) return write_fully(fd, memory_);
-    const CopyResult copied = copy_to_end(file_.get(), 0, fd);
+bool BodySpool::copy_to(NativeHandle file) const {
+    if (!file_.is_open()) return write_fully(file, memory_);
+    const CopyResult copied = copy_to_end(file_.get(), 0, file);
     if (copied.ok && copied.bytes != size_) {
         errno = EIO;  // the spill file lost bytes: never store a shortened body
         return false;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vorl/unique_fd.h"
+#include "vorl/unique_handle.h"
 
 namespace vorl {
 
@@ -15,8 +15,8 @@ class BodySpool {
     /// Reads standard input to its end. Throws a ToolError when reading or spilling fails.
     static BodySpool from_stdin();
 
-    /// Writes every byte of the body to `fd`; false with errno set when that fails.
-    bool copy_to(int fd) const;
+    /// Writes every byte of the body to `file`; false with errno set when that fails.
+    bool copy_to(NativeHandle file) const;
 
     /// The body's length in bytes.
     std::uint64_t size() const { return size_; }
@@ -25,7 +25,7 @@ class BodySpool {
     BodySpool() = default;
 
     std::string memory_;  ///< the whole body while it is small
-    UniqueFd file_;       ///< the whole body once spilled
+    UniqueHandle file_;   ///< the whole body once spilled
     std::uint64_t size_ = 0;
 };
 

@@ -23,8 +23,9 @@ Commands (markers go to standard error):
                                 and never ends a waiting poll by itself
   poll ID [--setup] [--timeout SECONDS]
                                 print every pending message, oldest first (deferred ones too),
-                                remove them and exit 0; with none pending, wait (inotify, no
-                                polling) for a message that is not deferred, then print all;
+                                remove them and exit 0; with none pending, wait (woken at
+                                once, no polling) for a message that is not deferred, then
+                                print all;
                                 "WAITING:ID" on stderr once it waits;
                                 --setup registers ID first (the poll process owns it);
                                 without it an unknown ID is "NO_PERCH:ID", exit 1
@@ -57,10 +58,12 @@ Ids (perch and sender): 1-64 characters of A-Z a-z 0-9 . _ -, not starting with 
 else: "invalid perch id: ...", exit 2, nothing read or written.
 
 Environment:
-  QEL_HOME          data home; default $HOME/.qel; neither set: exit 2
+  QEL_HOME          data home; default $HOME/.qel (Windows: else %USERPROFILE%\.qel);
+                    none set: exit 2
   VORL_SESSION_ID   session recorded by setup/poll --setup and used to resolve the caller
 
-Files: DATA_HOME/vorlery/ID/ (0700) holds info.json (0600, one compact line:
+Files: DATA_HOME/vorlery/ID/ (0700; Windows: for the user alone) holds info.json (0600, one
+  compact line:
   {"vorl_id":ID,"pid":N,"mode":"listen","started":"YYYY-MM-DDTHH:MM:SSZ","session_id":S,
   "state":"listener"}), an empty "ready" file and inbox/, one file per pending message
   (name: clock-pid-counter.msg or .deferred; content: sender line, then the body).

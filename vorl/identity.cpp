@@ -1,14 +1,12 @@
 #include "vorl/identity.h"
 
-#include <cstdlib>
-
+#include "vorl/host.h"
 #include "vorl/tool_error.h"
 
 namespace vorl {
 
 std::string current_session_id() {
-    const char* session = std::getenv("VORL_SESSION_ID");
-    return session ? session : "";
+    return environment_variable("VORL_SESSION_ID").value_or("");
 }
 
 PerchRecord new_listener_record(const std::string& id, long pid) {

@@ -1,13 +1,11 @@
 #include "vorl/inbox.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
 #include <utility>
 
+#include "vorl/inbox_watch.h"
 #include "vorl/message.h"
+#include "vorl/path_text.h"
 #include "vorl/private_files.h"
 #include "vorl/process_stamp.h"
 #include "vorl/tool_error.h"
@@ -23,7 +21,18 @@ constexpr std::string_view temp_prefix = ".tmp-";
 
 bool is_owned_entry(std::string_view name) {
     return name.starts_with(claimed_prefix) || name.starts_with(incoming_prefix) ||
-           name.starts_with(temp_prefix);
+           name.starts_with(temp_prefix) || name.starts_with(waiter_prefix);
+}
+
+/// Puts the claimed message at `claimed` back as `inbox_path`, waking waiting pollers as its
+/// arrival would have.
+void put_back(const std::filesystem::path& claimed, const std::filesystem::path& inbox_path) {
+    // Failing (the perch was stopped meanwhile, or another process put it back first) leaves
+    // nothing to recover.
+    if (rename_entry(claimed, inbox_path) &&
+        !is_deferred_file_name(path_text(inbox_path.filename()))) {
+        wake_waiting_pollers(inbox_path.parent_path().parent_path());
+    }
 }
 
 }  // namespace
@@ -40,12 +49,11 @@ ClaimedMessage::ClaimedMessage(ClaimedMessage&& other) noexcept
       inbox_path_(std::move(other.inbox_path_)) {}
 
 ClaimedMessage::~ClaimedMessage() {
-    // Failing to put it back (the perch was stopped meanwhile) leaves nothing to recover.
-    if (!claimed_path_.empty()) ::rename(claimed_path_.c_str(), inbox_path_.c_str());
+    if (!claimed_path_.empty()) put_back(claimed_path_, inbox_path_);
 }
 
 void ClaimedMessage::consume() {
-    ::unlink(claimed_path_.c_str());
+    remove_file(claimed_path_);
     claimed_path_.clear();
 }
 
@@ -60,24 +68,27 @@ bool Inbox::store(const std::string& from, const BodySpool& body, bool deferred)
     const std::filesystem::path temp =
         perch_dir_ / (std::string(incoming_prefix) + unique_name_part() + "-" + name);
     {
-        const UniqueFd fd(
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.is_open()) {
+        UniqueHandle file = create_private_file(temp);
+        if (!file.is_open()) {
             if (errno == ENOENT) return false;
-            throw ToolError{ExitCode::failure, system_error_text("create " + temp.string(), errno)};
+            throw ToolError{ExitCode::failure,
+                            system_error_text("create " + path_text(temp), errno)};
         }
-        if (!write_fully(fd.get(), sender_line(from)) || !body.copy_to(fd.get())) {
+        if (!write_fully(file.get(), sender_line(from)) || !body.copy_to(file.get())) {
             const int error = errno;
-            ::unlink(temp.c_str());
-            throw ToolError{ExitCode::failure, system_error_text("write " + temp.string(), error)};
+            file.reset();
+            remove_file(temp);
+            throw ToolError{ExitCode::failure,
+                            system_error_text("write " + path_text(temp), error)};
         }
     }
-    if (::rename(temp.c_str(), (inbox_dir_ / name).c_str()) != 0) {
+    if (!rename_entry(temp, inbox_dir_ / name)) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        remove_file(temp);
         if (error == ENOENT) return false;
         throw ToolError{ExitCode::failure, system_error_text("store message " + name, error)};
     }
+    if (!deferred) wake_waiting_pollers(perch_dir_);
     return true;
 }
 
@@ -87,14 +98,16 @@ void Inbox::recover_from_dead_processes() const {
         rest.remove_prefix(rest.find('-') + 1);
         std::string_view payload;
         const std::optional<ProcessStamp> owner = parse_unique_name_part(rest, payload);
-        if (!owner || is_running(*owner)) continue;
+        if (!owner) continue;
         const std::filesystem::path path = perch_dir_ / name;
-        if (name.starts_with(claimed_prefix) && is_message_file_name(payload)) {
+        if (name.starts_with(claimed_prefix)) {
             // Of several consumers recovering the same claim, one rename wins; the others
             // find it gone.
-            ::rename(path.c_str(), (inbox_dir_ / payload).c_str());
-        } else if (!name.starts_with(claimed_prefix)) {
-            ::unlink(path.c_str());
+            if (is_message_file_name(payload) && claim_is_abandoned(path, *owner)) {
+                put_back(path, inbox_dir_ / payload);
+            }
+        } else if (!is_running(*owner)) {
+            remove_file(path);
         }
     }
 }
@@ -116,10 +129,12 @@ TakeOutcome Inbox::take(const std::string& name) const {
     }
     const std::filesystem::path claimed =
         perch_dir_ / (std::string(claimed_prefix) + unique_name_part() + "-" + name);
-    if (::rename(path.c_str(), claimed.c_str()) != 0) {
+    // Held before the rename, so that no one ever sees this claim without its owner's mark.
+    hold_claim(message->file());
+    if (!rename_entry(path, claimed)) {
         if (errno == ENOENT) return {TakeOutcome::Kind::gone, std::nullopt, {}};
         return {TakeOutcome::Kind::unreadable, std::nullopt,
-                system_error_text("claim " + path.string(), errno)};
+                system_error_text("claim " + path_text(path), errno)};
     }
     return {TakeOutcome::Kind::taken, ClaimedMessage(std::move(*message), claimed, path), {}};
 }

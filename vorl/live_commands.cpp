@@ -1,18 +1,17 @@
-#include <unistd.h>
-
 #include "vorl/body_spool.h"
 #include "vorl/commands.h"
 #include "vorl/console.h"
 #include "vorl/identity.h"
 #include "vorl/inbox.h"
 #include "vorl/perch_lookup.h"
+#include "vorl/process_stamp.h"
 
 namespace vorl {
 
 ExitCode run_reboot(const Registry& registry, const Invocation& invocation) {
     const std::string id = own_perch_id(registry, invocation, 0, "vorl reboot ID");
     require_perch(registry, id);
-    PerchRecord record = new_listener_record(id, static_cast<long>(::getppid()));
+    PerchRecord record = new_listener_record(id, parent_process_id());
     // Without a session of its own the caller keeps the perch in the session it had.
     std::string problem;
     if (const auto old = registry.read_record(id, problem); old && record.session_id.empty()) {

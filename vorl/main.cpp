@@ -1,17 +1,16 @@
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "vorl/command_line.h"
 #include "vorl/commands.h"
 #include "vorl/console.h"
+#include "vorl/host.h"
 #include "vorl/tool_error.h"
 
 int main(int argc, char** argv) {
-    // A closed output pipe must surface as EPIPE, so that a claimed message is put back.
-    std::signal(SIGPIPE, SIG_IGN);
+    vorl::prepare_process();
     try {
-        const std::vector<std::string> args(argv + 1, argv + argc);
+        const std::vector<std::string> args = vorl::command_line_arguments(argc, argv);
         return static_cast<int>(vorl::run_command(vorl::parse_command_line(args)));
     } catch (const vorl::ToolError& error) {
         vorl::note(error.message);

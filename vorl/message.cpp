@@ -1,9 +1,9 @@
 #include "vorl/message.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
+
+#include "vorl/process_stamp.h"
 
 namespace vorl {
 
@@ -33,7 +33,7 @@ std::string new_message_file_name(bool deferred) {
                                  .count();
     char stem[64];
     std::snprintf(stem, sizeof stem, "%020lld-%010ld-%08lu", static_cast<long long>(nanoseconds),
-                  static_cast<long>(::getpid()), ++counter);
+                  current_process_id(), ++counter);
     return std::string(stem) + std::string(deferred ? deferred_suffix : normal_suffix);
 }
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 
@@ -9,6 +7,7 @@
 #include "vorl/inbox.h"
 #include "vorl/inbox_watch.h"
 #include "vorl/perch_lookup.h"
+#include "vorl/process_stamp.h"
 
 namespace vorl {
 
@@ -57,7 +56,7 @@ ExitCode run_poll(const Registry& registry, const Invocation& invocation) {
     const auto deadline = deadline_after(invocation.timeout_seconds);
     const std::string& id = invocation.ids[0];
     if (invocation.setup) {
-        registry.register_perch(new_listener_record(id, static_cast<long>(::getpid())));
+        registry.register_perch(new_listener_record(id, current_process_id()));
         note("READY:" + id);
     } else {
         require_perch(registry, id);

@@ -1,9 +1,9 @@
 #include "vorl/registry.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "vorl/inbox_watch.h"
+#include "vorl/path_text.h"
 #include "vorl/perch_id.h"
 #include "vorl/private_files.h"
 #include "vorl/process_stamp.h"
@@ -25,13 +25,14 @@ bool is_debris_name(std::string_view name) {
     return name.starts_with(tombstone_prefix) || name.starts_with(building_prefix);
 }
 
-/// The kind of the entry at `path` as lstat sees it: 0 when there is none. Throws a ToolError
-/// when the entry cannot be looked up.
-mode_t entry_kind(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) return info.st_mode & S_IFMT;
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    throw ToolError{ExitCode::failure, system_error_text("look up " + path.string(), errno)};
+/// The record's path below the registry folder.
+std::string record_below_registry(const std::string& id) {
+    return id + "/info.json";
+}
+
+/// The record's path as messages show it.
+std::string shown_record_path(const std::filesystem::path& registry, const std::string& id) {
+    return path_text(registry / id / "info.json");
 }
 
 [[noreturn]] void throw_system(const std::string& action, int code) {
@@ -43,8 +44,9 @@ mode_t entry_kind(const std::filesystem::path& path) {
 Registry::Registry(std::filesystem::path data_home) : root_(std::move(data_home) / "vorlery") {}
 
 bool Registry::has_perch(const std::string& id) const {
-    return entry_kind(perch_dir(id)) == S_IFDIR && entry_kind(inbox_dir(id)) == S_IFDIR &&
-           entry_kind(perch_dir(id) / "info.json") != 0;
+    return entry_kind(perch_dir(id)) == EntryKind::folder &&
+           entry_kind(inbox_dir(id)) == EntryKind::folder &&
+           entry_kind(perch_dir(id) / "info.json") != EntryKind::none;
 }
 
 void Registry::register_perch(const PerchRecord& record) const {
@@ -53,13 +55,15 @@ void Registry::register_perch(const PerchRecord& record) const {
     make_private_dir(root_);
     sweep_debris(false);
     for (int attempt = 0;; ++attempt) {
-        if (entry_kind(perch_dir(record.vorl_id)) == 0 && create_whole(record)) return;
+        if (entry_kind(perch_dir(record.vorl_id)) == EntryKind::none && create_whole(record)) {
+            return;
+        }
         try {
             refresh(record);
             return;
         } catch (const ToolError&) {
             // A perch stopped while it was refreshed is created anew; anything else is an error.
-            if (attempt >= 10 || entry_kind(perch_dir(record.vorl_id)) != 0) throw;
+            if (attempt >= 10 || entry_kind(perch_dir(record.vorl_id)) != EntryKind::none) throw;
         }
     }
 }
@@ -76,17 +80,19 @@ bool Registry::create_whole(const PerchRecord& record) const {
         remove_tree(building);
         throw;
     }
-    if (::rename(building.c_str(), perch_dir(record.vorl_id).c_str()) == 0) return true;
+    if (rename_entry(building, perch_dir(record.vorl_id))) return true;
     const int error = errno;
     remove_tree(building);
     // Another process made the perch meanwhile: it is refreshed instead.
     if (error == EEXIST || error == ENOTEMPTY) return false;
-    throw_system("create perch " + perch_dir(record.vorl_id).string(), error);
+    throw_system("create perch " + path_text(perch_dir(record.vorl_id)), error);
 }
 
 void Registry::refresh(const PerchRecord& record) const {
     const std::filesystem::path dir = perch_dir(record.vorl_id);
-    if (entry_kind(dir) != S_IFDIR) throw_system("use perch folder " + dir.string(), ENOTDIR);
+    if (entry_kind(dir) != EntryKind::folder) {
+        throw_system("use perch folder " + path_text(dir), ENOTDIR);
+    }
     make_private_dir(inbox_dir(record.vorl_id));
     write_record(record);
     write_private_file_atomically(dir / "ready", "");
@@ -98,10 +104,28 @@ void Registry::write_record(const PerchRecord& record) const {
 
 std::optional<PerchRecord> Registry::read_record(const std::string& id,
                                                  std::string& problem) const {
+    std::optional<Folder> registry;
+    try {
+        registry = Folder::open(root_);
+    } catch (const ToolError& error) {
+        problem = error.message;
+        return std::nullopt;
+    }
+    if (!registry) {
+        problem = system_error_text("read " + shown_record_path(root_, id), ENOENT);
+        return std::nullopt;
+    }
+    return read_record(*registry, id, problem);
+}
+
+std::optional<PerchRecord> Registry::read_record(const Folder& registry, const std::string& id,
+                                                 std::string& problem) {
     std::string text;
-    const std::filesystem::path path = perch_dir(id) / "info.json";
-    if (!read_small_file(path, max_record_bytes, text, problem)) {
-        if (problem.empty()) problem = system_error_text("read " + path.string(), ENOENT);
+    const std::string relative = record_below_registry(id);
+    if (!registry.read_small_file(relative, max_record_bytes, text, problem)) {
+        if (problem.empty()) {
+            problem = system_error_text("read " + shown_record_path(registry.path(), id), ENOENT);
+        }
         return std::nullopt;
     }
     std::optional<PerchRecord> record = parse_perch_record(text, problem);
@@ -109,18 +133,20 @@ std::optional<PerchRecord> Registry::read_record(const std::string& id,
         problem = "its record names \"" + record->vorl_id + "\"";
         return std::nullopt;
     }
-    if (!record) problem = path.string() + ": " + problem;
+    if (!record) problem = shown_record_path(registry.path(), id) + ": " + problem;
     return record;
 }
 
 bool Registry::remove_perch(const std::string& id) const {
     const std::filesystem::path tombstone =
         root_ / (std::string(tombstone_prefix) + unique_name_part() + "-" + id);
-    if (::rename(perch_dir(id).c_str(), tombstone.c_str()) != 0) {
+    if (!rename_entry(perch_dir(id), tombstone)) {
         const int error = errno;
         if (error == ENOENT) return false;
-        throw_system("remove perch " + perch_dir(id).string(), error);
+        throw_system("remove perch " + path_text(perch_dir(id)), error);
     }
+    // Pollers that wait without a folder watch learn here that their perch is gone.
+    wake_waiting_pollers(tombstone);
     // A writer that opened a file in the perch before the rename may still add to it; the
     // tombstone is emptied again until it is gone.
     int error = 0;
@@ -128,7 +154,7 @@ bool Registry::remove_perch(const std::string& id) const {
         error = remove_tree(tombstone);
         if (error != ENOTEMPTY && error != EEXIST) break;
     }
-    if (error != 0) throw_system("remove " + tombstone.string(), error);
+    if (error != 0) throw_system("remove " + path_text(tombstone), error);
     return true;
 }
 
@@ -141,7 +167,7 @@ void Registry::sweep_debris(bool every_tombstone) const {
         const bool tombstone = name.starts_with(tombstone_prefix);
         if ((every_tombstone && tombstone) || (owner && !is_running(*owner))) {
             if (const int error = remove_tree(root_ / name); error != 0) {
-                throw_system("remove " + (root_ / name).string(), error);
+                throw_system("remove " + path_text(root_ / name), error);
             }
         }
     }
@@ -153,9 +179,14 @@ std::vector<std::string> Registry::perch_ids() const {
 
 LoadedRecords Registry::load_records() const {
     LoadedRecords loaded;
-    for (const std::string& id : perch_ids()) {
+    // One open registry folder serves every lookup: no path is resolved from the root again.
+    const std::optional<Folder> registry = Folder::open(root_);
+    if (!registry) return loaded;
+    const std::vector<std::string> ids = registry->sorted_entry_names(is_valid_perch_id);
+    loaded.records.reserve(ids.size());
+    for (const std::string& id : ids) {
         std::string problem;
-        if (std::optional<PerchRecord> record = read_record(id, problem)) {
+        if (std::optional<PerchRecord> record = read_record(*registry, id, problem)) {
             loaded.records.push_back(std::move(*record));
         } else {
             loaded.problems.push_back(id + ": " + problem);

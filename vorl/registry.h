@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vorl/perch_record.h"
+#include "vorl/private_files.h"
 
 namespace vorl {
 
@@ -66,6 +67,9 @@ class Registry {
     LoadedRecords load_records() const;
 
   private:
+    /// read_record below the open registry folder, no link followed on the way.
+    static std::optional<PerchRecord> read_record(const Folder& registry, const std::string& id,
+                                                  std::string& problem);
     bool create_whole(const PerchRecord& record) const;
     void refresh(const PerchRecord& record) const;
 

@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include "vorl/commands.h"
 #include "vorl/console.h"
 #include "vorl/identity.h"
 #include "vorl/perch_lookup.h"
+#include "vorl/process_stamp.h"
 
 namespace vorl {
 
@@ -24,7 +23,7 @@ ExitCode run_list(const Registry& registry) {
 ExitCode run_setup(const Registry& registry, const Invocation& invocation) {
     const std::string& id = invocation.ids[0];
     // The perch belongs to whoever called the tool (an agent's shell), not to this short run.
-    registry.register_perch(new_listener_record(id, static_cast<long>(::getppid())));
+    registry.register_perch(new_listener_record(id, parent_process_id()));
     note("READY:" + id);
     return ExitCode::ok;
 }

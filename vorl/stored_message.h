@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vorl/unique_fd.h"
+#include "vorl/unique_handle.h"
 
 namespace vorl {
 
@@ -22,15 +22,18 @@ class StoredMessage {
     /// The sender named on the first line.
     const std::string& from() const { return from_; }
 
+    /// The open file.
+    NativeHandle file() const { return file_.get(); }
+
     /// Writes the message to standard output in the poll layout. Throws a ToolError when the
     /// body cannot be read or standard output cannot be written.
     void print_for_poll() const;
 
   private:
-    StoredMessage(UniqueFd fd, std::string from, std::uint64_t body_offset,
+    StoredMessage(UniqueHandle file, std::string from, std::uint64_t body_offset,
                   std::filesystem::path path);
 
-    UniqueFd fd_;
+    UniqueHandle file_;
     std::string from_;
     std::uint64_t body_offset_;
     std::filesystem::path path_;

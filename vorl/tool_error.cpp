@@ -1,11 +1,11 @@
 #include "vorl/tool_error.h"
 
-#include <cstring>
+#include "vorl/host.h"
 
 namespace vorl {
 
 std::string system_error_text(const std::string& action, int code) {
-    return "cannot " + action + ": " + std::strerror(code);
+    return "cannot " + action + ": " + describe_system_error(code);
 }
 
 }  // namespace vorl

@@ -73,7 +73,9 @@ prints a report. Exit status: 0 when every selected test passed, 101 otherwise, 
 
 Options:
 )";
-    for (const OptionRow& row : option_table(extension)) text += option_lines(row);
+    for (const OptionRow& row : option_table(extension)) {
+        if (!row.hidden) text += option_lines(row);
+    }
     text += R"(
 Every option with a value also accepts the form --option=VALUE. "--" ends the options.
 

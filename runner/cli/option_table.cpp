@@ -81,7 +81,9 @@ std::vector<OptionRow> runner_options() {
                               return std::nullopt;
                           }));
     rows.push_back(flag("--list", "",
-                        "list the selected tests (\"NAME: test\") instead of running them",
+                        "list the selected tests instead of running them: \"NAME: test\" "
+                        "lines and a count, only the names with --format terse, or a JSON "
+                        "object per test (name, file, line, ignored) with --format json",
                         [](RunOptions& o) {
                             if (o.mode == RunMode::run) o.mode = RunMode::list;
                         }));
@@ -211,6 +213,13 @@ std::vector<OptionRow> option_table(const RunnerExtension& extension) {
     }
     rows.push_back(
         flag("--help", "-h", "show this text", [](RunOptions& o) { o.mode = RunMode::help; }));
+    // The build asks for the script to install it beside the program.
+    OptionRow completion =
+        flag("--bash-completion", "", "print a bash completion script", [](RunOptions& o) {
+            if (o.mode != RunMode::help) o.mode = RunMode::completion;
+        });
+    completion.hidden = true;
+    rows.push_back(std::move(completion));
     return rows;
 }
 

@@ -26,12 +26,14 @@ struct OptionRow {
     std::string help;
     /// Takes the value (empty for a switch): nullopt when usable, else what was expected.
     std::function<std::optional<std::string>(ParseState& state, const std::string& value)> apply;
+    /// Left out of --help and of the completion script: for the build, not for users.
+    bool hidden = false;
 
     bool takes_value() const { return !value_name.empty(); }
 };
 
 /// Every option: the runner's own, then those of `extension`, --version when the extension
-/// has a version, and --help last.
+/// has a version, --help, and last the hidden --bash-completion.
 std::vector<OptionRow> option_table(const RunnerExtension& extension);
 
 /// For an option that other test runners have and this one does not, a sentence naming the

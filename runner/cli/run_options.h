@@ -13,7 +13,7 @@
 namespace runner {
 
 /// What the command line asks the runner to do.
-enum class RunMode { run, list, help, version };
+enum class RunMode { run, list, help, version, completion };
 
 /// When the console report is coloured.
 enum class ColorChoice { automatic, always, never };

@@ -1,5 +1,7 @@
 #include "runner/report/test_list.h"
 
+#include "runner/report/json_text.h"
+
 namespace runner {
 
 std::string count_tests(std::size_t count) {
@@ -13,6 +15,29 @@ std::string format_test_list(std::span<const TestCase* const> tests) {
         text += ": test\n";
     }
     text += '\n' + count_tests(tests.size()) + ", 0 benchmarks\n";
+    return text;
+}
+
+std::string format_test_names(std::span<const TestCase* const> tests) {
+    std::string text;
+    for (const TestCase* test : tests) {
+        text.append(test->name);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string format_test_list_json(std::span<const TestCase* const> tests) {
+    std::string text;
+    for (const TestCase* test : tests) {
+        text += JsonLine()
+                    .text("type", "test")
+                    .text("name", test->name)
+                    .text("file", test->source_file)
+                    .number("line", test->start_line)
+                    .flag("ignored", test->ignored)
+                    .line();
+    }
     return text;
 }
 

@@ -14,4 +14,11 @@ std::string count_tests(std::size_t count);
 /// The answer to --list: "NAME: test" per test, then "\nN tests, 0 benchmarks".
 std::string format_test_list(std::span<const TestCase* const> tests);
 
+/// The answer to --list --format terse: each name on a line of its own, nothing else.
+std::string format_test_names(std::span<const TestCase* const> tests);
+
+/// The answer to --list --format json: one object per line and test, in the order given,
+/// {"type":"test","name":N,"file":F,"line":L,"ignored":B}, nothing else.
+std::string format_test_list_json(std::span<const TestCase* const> tests);
+
 }  // namespace runner

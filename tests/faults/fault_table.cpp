@@ -7,12 +7,19 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/faults/stand_in_mailbox.h"
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/stand_in_mailbox.h"
+#include "tests/wrappers/tool_io.h"
 
 namespace faults {
 namespace {
 
+using wrappers::Args;
+using wrappers::data_home;
+using wrappers::PollQuirks;
+using wrappers::ReferenceRun;
+using wrappers::run_reference;
+using wrappers::say;
+using wrappers::starts_with;
 using Code = std::optional<int>;
 
 // The reference run of `args`, re-emitted with its stderr passed through `edit`.
@@ -22,14 +29,10 @@ int reference_with_stderr(const Args& args, Edit edit, int code_override = -1) {
     return say(run.out, edit(run.err), code_override >= 0 ? code_override : run.code);
 }
 
-// The stand-in poller for poll, deliver and send; everything else goes to the reference tool.
+// The stand-in messaging with `quirks`; what it does not take goes to the reference tool.
 template <PollQuirks quirks, bool keep = true>
 Code stand_in(const Args& args) {
-    if (starts_with(args, {"poll"})) return stand_in_poll(args, quirks);
-    if (starts_with(args, {"deliver"}) || starts_with(args, {"send"})) {
-        return stand_in_store(args, keep);
-    }
-    return std::nullopt;
+    return wrappers::stand_in(args, quirks, keep);
 }
 
 const std::string kResolution = "Could not determine your perch\n";
@@ -53,10 +56,6 @@ const Fault kFaults[] = {
          if (starts_with(a, {"list"})) kill(getpid(), SIGKILL);
          return std::nullopt;
      }},
-    {"list_invalid_utf8_around_marker", "invalid UTF-8 around the notice",
-     [](const Args& a) -> Code {
-         return starts_with(a, {"list"}) ? Code(say("", "\xff No vorls. \xfe\n", 0)) : std::nullopt;
-     }},
     {"list_notice_lower_case", "list writes the notice in lower case",
      [](const Args& a) -> Code {
          return starts_with(a, {"list"}) ? Code(say("", "no vorls.\n", 0)) : std::nullopt;
@@ -68,15 +67,6 @@ const Fault kFaults[] = {
          std::filesystem::remove(std::filesystem::path(data_home()) / "vorlery" / a[1] / "ready");
          return say(run.out, run.err, run.code);
      }},
-    {"setup_ready_is_folder", "setup makes ready a folder",
-     [](const Args& a) -> Code {
-         if (!starts_with(a, {"setup"}) || a.size() < 2) return std::nullopt;
-         ReferenceRun run = run_reference(a);
-         const auto ready = std::filesystem::path(data_home()) / "vorlery" / a[1] / "ready";
-         std::filesystem::remove(ready);
-         std::filesystem::create_directory(ready);
-         return say(run.out, run.err, run.code);
-     }},
     {"setup_invalid_utf8_in_marker", "an invalid byte inside the READY marker",
      [](const Args& a) -> Code {
          if (!starts_with(a, {"setup"}) || a.size() < 2) return std::nullopt;
@@ -84,11 +74,6 @@ const Fault kFaults[] = {
              a, [&](const std::string&) { return "READY:\xff" + a[1] + "\n"; });
      }},
     // Stop and session maintenance.
-    {"stop_missing_exits_1", "stop of a missing perch exits 1 but confirms it",
-     [](const Args& a) -> Code {
-         if (!starts_with(a, {"stop"}) || a.size() < 2 || a[1] == "--all") return std::nullopt;
-         return say("", "STOPPED:" + a[1] + "\n", 1);
-     }},
     {"stop_silent", "stop exits 0 and writes nothing",
      [](const Args& a) -> Code { return starts_with(a, {"stop"}) ? Code(0) : std::nullopt; }},
     {"stop_all_exits_1", "stop --all confirms but exits 1",
@@ -159,14 +144,7 @@ const Fault kFaults[] = {
      [](const Args& a) -> Code {
          return starts_with(a, {"reply"}) ? Code(say("", "REPLIED target\n", 0)) : std::nullopt;
      }},
-    {"reply_no_messages_exits_1", "reply finds nothing and exits 1",
-     [](const Args& a) -> Code {
-         return starts_with(a, {"reply"}) && a.size() > 2
-                    ? Code(say("", "NO_MESSAGES:" + a[1] + "\n", 1))
-                    : std::nullopt;
-     }},
     // Polling, on the stand-in mailbox.
-    {"stand_in_mailbox", "none: the stand-in poller keeps every rule", stand_in<PollQuirks{}>},
     {"deliver_drops_message", "deliver confirms but keeps nothing", stand_in<PollQuirks{}, false>},
     {"poll_never_ends", "poll never ends, not even after printing",
      stand_in<PollQuirks{.never_end = true}>},
@@ -225,18 +203,6 @@ const Fault kFaults[] = {
      [](const Args& a) -> Code {
          return starts_with(a, {"live", "commune"})
                     ? Code(say("", "usage: vorl live commune ID\n", 1))
-                    : std::nullopt;
-     }},
-    {"commune_usage_on_stdout", "live commune prints its usage on stdout only",
-     [](const Args& a) -> Code {
-         return starts_with(a, {"live", "commune"})
-                    ? Code(say("Usage: vorl live commune ID\n", "", 2))
-                    : std::nullopt;
-     }},
-    {"commune_capitals_usage", "live commune prints USAGE: in capitals",
-     [](const Args& a) -> Code {
-         return starts_with(a, {"live", "commune"})
-                    ? Code(say("", "USAGE: vorl live commune ID\n", 2))
                     : std::nullopt;
      }},
     {"commune_upper_case_usage", "live commune answers with a usage message",

@@ -50,7 +50,6 @@ const std::vector<Row> kRows = {
     {"list_killed",
      {"native_list_empty"},
      {{"native_list_empty", eq("list empty should exit 0", -1, 0)}}},
-    {"list_invalid_utf8_around_marker", {"native_list_empty"}, {}},
     {"list_notice_lower_case",
      {"native_list_empty"},
      {{"native_list_empty", "list_empty stderr should contain 'No vorls.', got: no vorls.\n"}}},
@@ -58,13 +57,11 @@ const std::vector<Row> kRows = {
      {"native_setup"},
      {{"native_setup",
        R"(assertion failed: home.path().join(".qel/vorlery/testid/ready").exists())"}}},
-    {"setup_ready_is_folder", {"native_setup"}, {}},
     {"setup_invalid_utf8_in_marker",
      {"native_setup"},
      {{"native_setup",
        "setup stderr should contain 'READY:testid', got: READY:" + kFffd + "testid\n"}}},
     // Stop and session maintenance.
-    {"stop_missing_exits_1", {"native_stop_nonexistent"}, {}},
     {"stop_silent",
      {"native_stop_all", "native_stop_nonexistent"},
      {{"native_stop_nonexistent",
@@ -121,11 +118,7 @@ const std::vector<Row> kRows = {
      {"native_reply"},
      {{"native_reply",
        "reply stderr should contain REPLIED or NO_MESSAGES, got: REPLIED target\n"}}},
-    {"reply_no_messages_exits_1", {"native_reply"}, {}},
     // Polling.
-    {"stand_in_mailbox",
-     {"native_poll_and_deliver", "native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
-     {}},
     {"deliver_drops_message",
      {"native_spool_fallback", "deferred_send_does_not_wake_idle_poll"},
      {{"native_spool_fallback",
@@ -231,20 +224,12 @@ const std::vector<Row> kRows = {
       {"native_live_commune_with_explicit_id",
        "commune with explicit id should not produce usage error, got: "
        "Usage: vorl live commune ID\n"}}},
-    {"commune_usage_on_stdout",
-     {"native_live_commune_without_self_id_resolution_error",
-      "native_live_commune_with_explicit_id"},
-     {}},
-    {"commune_capitals_usage",
-     {"native_live_commune_without_self_id_resolution_error",
-      "native_live_commune_with_explicit_id"},
-     {}},
 };
 
 /// Runs the suite against the faulty tool with `fault` and the tests selected.
 faults::SuiteOutcome run_with_fault(const std::string& tool, const std::string& fault,
                                     const std::vector<std::string>& tests) {
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     return faults::run_suite({tool, tests, {{"VORL_FAULT", fault}}}, folder);
 }
 

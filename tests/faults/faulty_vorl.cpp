@@ -3,10 +3,10 @@
 // through to the tool untouched, so one build of the suite can be run against every fault.
 
 #include "tests/faults/fault_table.h"
-#include "tests/faults/wrapper_main.h"
+#include "tests/wrappers/wrapper_main.h"
 
 int main(int argc, char** argv) {
-    return faults::wrapper_main(argc, argv, "faulty vorl", "VORL_FAULT", [](std::string_view name) {
-        return faults::find_act(faults::all_faults(), name);
-    });
+    return wrappers::wrapper_main(
+        argc, argv, "faulty vorl", "VORL_FAULT",
+        [](std::string_view name) { return wrappers::find_act(faults::all_faults(), name); });
 }

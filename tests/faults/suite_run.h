@@ -7,22 +7,9 @@
 
 #include "process/subprocess.h"
 #include "tests/faults/junit_report.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/run_folder.h"
 
 namespace faults {
-
-/// A fresh private folder whose path holds a space, removed with its contents. The suite's
-/// temporary files go to its "tmp dir"; a table may place tools beside it.
-class RunFolder {
-  public:
-    RunFolder();
-
-    const std::filesystem::path& path() const { return folder_.path(); }
-    std::filesystem::path temp_dir() const { return path() / "tmp dir"; }
-
-  private:
-    support::TempFolder folder_{"vorl table "};
-};
 
 /// One run of the suite: the tool (given with --vorl; empty: not given), the tests (whole
 /// names; none: all) and the environment changes on top of the test process's own; further
@@ -45,12 +32,12 @@ struct SuiteOutcome {
     JunitReport report;
 };
 
-/// Runs the suite built into this test by `plan` inside `folder`, with its standard input an
-/// open pipe that nobody writes and TMPDIR the folder's "tmp dir". Records a test failure when
-/// the run cannot be made or read, when it leaves anything in its temporary folder, or when a
-/// process it started outlives it by more than a few seconds. Waiting for `interrupt_at` is
-/// bounded, and no timing check: it only finds the moment.
-SuiteOutcome run_suite(const SuitePlan& plan, const RunFolder& folder);
+/// Runs the suite built into this test by `plan` inside `folder` (support::run_env), with its
+/// standard input an open pipe that nobody writes. Records a test failure when the run cannot
+/// be made or read, when it leaves anything in the folder's `tmp`, or when a process it started
+/// outlives it by more than a few seconds. Waiting for `interrupt_at` is bounded, and no timing
+/// check: it only finds the moment.
+SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder);
 
 /// Records a test failure wherever the console report disagrees with the JUnit report: every
 /// test has its outcome line, every failure its whole text, and the summary its counts.

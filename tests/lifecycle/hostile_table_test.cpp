@@ -1,7 +1,7 @@
 // The suite run against tools that are hostile to the machine it runs on: whatever they leave,
 // when the run is over no sandbox and no process of it is left, and nothing outside the
 // sandboxes was touched. Every row runs the suite as an unprivileged user, since root ignores
-// the modes some rows rely on.
+// the modes some rows rely on, and every row proves that its run reached the tool.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 #include <string>
 
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -34,6 +37,9 @@ const Row kRows[] = {
     {"outside_link", {0}},
 };
 
+/// How many tests the suite has; each runs the tool in a sandbox home of its own.
+constexpr std::size_t kSuiteTests = 22;
+
 void PrintTo(const Row& row, std::ostream* out) {
     *out << row.behaviour;
 }
@@ -42,20 +48,25 @@ class HostileTool : public testing::TestWithParam<Row> {};
 
 // Runs the whole suite against one behaviour, then looks for anything the run left.
 TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
-    const lifecycle::RunFolder folder(lifecycle::kUnprivileged);
+    const support::RunFolder folder(support::kUnprivileged);
     const std::string outside_before = lifecycle::describe_tree(folder.outside());
     process::EnvChanges env;
     if (*GetParam().behaviour != '\0') env.emplace_back("VORL_HOSTILE", GetParam().behaviour);
-    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, true);
-    const lifecycle::Finished run = lifecycle::finish(suite);
+    process::Subprocess suite = lifecycle::start_hostile_suite_unprivileged(folder, env);
+    const support::ChildOutcome run = support::finish_child(suite);
 
     EXPECT_TRUE(GetParam().codes.count(run.code) != 0) << "exit code " << run.code << "\n"
                                                        << run.out << run.err;
     EXPECT_EQ(run.out.find("test result:") != std::string::npos, true) << run.out << run.err;
+    // A run whose tool never started fails every test, which some rows expect: only the tool's
+    // log shows that every test reached it, and that nothing kept it from its work.
+    const lifecycle::ToolLog log = lifecycle::read_tool_log(folder);
+    EXPECT_EQ(log.homes.size(), kSuiteTests) << log.text << run.out;
+    EXPECT_EQ(log.problems, std::vector<std::string>{});
     // The run's own processes end with it; the watchdog leaves on the run's goodbye.
-    EXPECT_TRUE(lifecycle::holds_within(2000ms, [&] {
-        return lifecycle::processes_of_run(folder).empty();
-    })) << testing::PrintToString(lifecycle::processes_of_run(folder));
+    EXPECT_TRUE(support::holds_within(2000ms, [&] {
+        return support::processes_of_run(folder).empty();
+    })) << testing::PrintToString(support::processes_of_run(folder));
     EXPECT_EQ(lifecycle::entries_in(folder.tmp()), std::vector<std::string>{}) << run.out;
     EXPECT_EQ(lifecycle::describe_tree(folder.outside()), outside_before);
 }

@@ -9,8 +9,8 @@
 #include "runner/core/test_failure.h"
 #include "runner/core/test_output.h"
 #include "suite/fixture/sandbox_home.h"
-#include "tests/fixture/scratch_folder.h"
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/env_override.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ std::optional<std::string> run_as_test(Said& said, Body body) {
 
 // A failed test's home is kept and named in its output; a passing test's home still goes.
 TEST(SandboxRelease, KeepsOnlyTheHomesOfFailedTests) {
-    const lifecycle::RunFolder folder;
-    const EnvOverride tmpdir("TEST_TMPDIR", folder.tmp().string());
+    const support::RunFolder folder;
+    const support::EnvOverride tmpdir("TEST_TMPDIR", folder.tmp().string());
     const KeepingFailedSandboxes keeping;
     Said said;
     std::string failed_home;

@@ -8,31 +8,43 @@
 #include <thread>
 
 #include "tests/lifecycle/suite_run.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/holds_within.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
+/// What the delay of a row counts from.
+enum class Moment {
+    first_sandbox,  ///< the run's first sandbox appears, before any tool can have run
+    first_tool_run  ///< the tool first runs: the row proves that its run reached the tool
+};
+
 struct Row {
     const char* name;
     int signal;
-    std::chrono::milliseconds delay;  ///< after the run's first sandbox appears
+    Moment from;
+    std::chrono::milliseconds delay;  ///< after `from`
     bool twice;                       ///< more signals right after the first
     const char* behaviour;            ///< VORL_HOSTILE, or empty for the reference behaviour
     const char* filter;               ///< test filter, or empty for the whole suite
 };
 
+constexpr Moment kSandbox = Moment::first_sandbox;
+constexpr Moment kTool = Moment::first_tool_run;
+
 const Row kRows[] = {
-    {"sigint_at_first_sandbox", SIGINT, 0ms, false, "", ""},
-    {"sigint_early", SIGINT, 300ms, false, "", ""},
-    {"sigterm_at_first_sandbox", SIGTERM, 0ms, false, "", ""},
-    {"sigterm_early", SIGTERM, 300ms, false, "", ""},
-    {"second_sigint", SIGINT, 200ms, true, "", ""},
-    {"sigkill_early", SIGKILL, 300ms, false, "", ""},
-    {"sigkill_with_pollers", SIGKILL, 1000ms, false, "", "poll"},
-    {"sigkill_with_daemon_in_own_session", SIGKILL, 500ms, false, "daemon_own_session",
+    {"sigint_at_first_sandbox", SIGINT, kSandbox, 0ms, false, "", ""},
+    {"sigint_early", SIGINT, kTool, 300ms, false, "", ""},
+    {"sigterm_at_first_sandbox", SIGTERM, kSandbox, 0ms, false, "", ""},
+    {"sigterm_early", SIGTERM, kTool, 300ms, false, "", ""},
+    {"second_sigint", SIGINT, kTool, 200ms, true, "", ""},
+    {"sigkill_early", SIGKILL, kTool, 300ms, false, "", ""},
+    {"sigkill_with_pollers", SIGKILL, kTool, 1000ms, false, "", "poll"},
+    {"sigkill_with_daemon_in_own_session", SIGKILL, kTool, 500ms, false, "daemon_own_session",
      "native_list_empty"},
-    {"sigkill_with_daemon_in_group", SIGKILL, 1000ms, false, "daemon_same_group", ""},
+    {"sigkill_with_daemon_in_group", SIGKILL, kTool, 1000ms, false, "daemon_same_group", ""},
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -45,17 +57,22 @@ class Signalled : public testing::TestWithParam<Row> {};
 // process, SIGKILL to its whole process group (a CI job's time limit).
 TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     const Row& row = GetParam();
-    const lifecycle::RunFolder folder;
+    const support::RunFolder folder;
     process::EnvChanges env;
     if (*row.behaviour != '\0') env.emplace_back("VORL_HOSTILE", row.behaviour);
     std::vector<std::string> args;
     if (*row.filter != '\0') args.emplace_back(row.filter);
-    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, false, args);
+    process::Subprocess suite = lifecycle::start_suite(HOSTILE_SUITE, folder, env, args);
 
-    // Waiting for the first sandbox is not a timing check: it only finds the moment.
-    ASSERT_TRUE(lifecycle::holds_within(60000ms, [&] {
+    // Waiting for the moment is not a timing check: it only finds the moment.
+    ASSERT_TRUE(support::holds_within(60000ms, [&] {
         return !lifecycle::entries_in(folder.tmp()).empty();
     })) << "the suite never made a sandbox";
+    if (row.from == Moment::first_tool_run) {
+        ASSERT_TRUE(support::holds_within(
+            60000ms, [&] { return !lifecycle::read_tool_log(folder).homes.empty(); }))
+            << "the suite never ran its tool: " << lifecycle::read_tool_log(folder).text;
+    }
     std::this_thread::sleep_for(row.delay);
     const pid_t target = row.signal == SIGKILL ? -suite.pid() : suite.pid();
     ASSERT_EQ(::kill(target, row.signal), 0);
@@ -67,16 +84,17 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
             ASSERT_EQ(::kill(target, row.signal), 0);
         }
     }
-    const lifecycle::Finished run = lifecycle::finish(suite);
+    const support::ChildOutcome run = support::finish_child(suite);
 
     EXPECT_EQ(run.code, 128 + row.signal) << run.out << run.err;
-    EXPECT_TRUE(lifecycle::holds_within(3000ms,
-                                        [&] {
-                                            return lifecycle::processes_of_run(folder).empty() &&
-                                                   lifecycle::entries_in(folder.tmp()).empty();
-                                        }))
-        << testing::PrintToString(lifecycle::processes_of_run(folder)) << ' '
+    EXPECT_TRUE(support::holds_within(3000ms,
+                                      [&] {
+                                          return support::processes_of_run(folder).empty() &&
+                                                 lifecycle::entries_in(folder.tmp()).empty();
+                                      }))
+        << testing::PrintToString(support::processes_of_run(folder)) << ' '
         << testing::PrintToString(lifecycle::entries_in(folder.tmp()));
+    EXPECT_EQ(lifecycle::read_tool_log(folder).problems, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Signalled, testing::ValuesIn(kRows),

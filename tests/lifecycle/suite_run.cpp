@@ -1,68 +1,69 @@
 #include "tests/lifecycle/suite_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/file_text.h"
-#include "tests/support/process_scan.h"
-#include "tests/support/runner_env.h"
+#include "tests/support/unprivileged.h"
+#include "tests/wrappers/tool_log.h"
 
 namespace lifecycle {
 namespace {
 
 namespace fs = std::filesystem;
 
-void give_to(const fs::path& path, uid_t owner) {
-    if (::lchown(path.c_str(), owner, owner) != 0)
-        throw std::runtime_error("cannot chown " + path.string());
+fs::path tool_log(const support::RunFolder& folder) {
+    return folder.path() / "tool log";
 }
 
-}  // namespace
-
-RunFolder::RunFolder(uid_t owner) {
-    const fs::path& root = folder_.path();
-    ::chmod(root.c_str(), 0755);
-    fs::create_directory(tmp());
-    fs::create_directories(outside() / "inner");
-    std::ofstream(outside() / "kept.txt") << "outside the sandbox\n";
-    std::ofstream(outside() / "inner" / "deep.txt") << "deeper\n";
-    ::chmod((outside() / "inner").c_str(), 0500);
-    for (const fs::path& path : {root, tmp(), outside(), outside() / "kept.txt",
-                                 outside() / "inner", outside() / "inner" / "deep.txt"}) {
-        give_to(path, owner);
-    }
-}
-
-process::Subprocess start_suite(const std::string& suite, const RunFolder& folder,
-                                const process::EnvChanges& extra, bool unprivileged,
-                                const std::vector<std::string>& args) {
-    process::EnvChanges env = support::without_runner_settings();
-    env.insert(env.end(), {{"TMPDIR", folder.tmp().string()},
-                           {"TEST_TMPDIR", folder.tmp().string()},
-                           {"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
-                           {"VORL_HOSTILE", std::nullopt}});
-    env.insert(env.end(), extra.begin(), extra.end());
-    process::SpawnPlan plan{suite, args, env, false};
-    if (unprivileged) {
-        const std::string id = std::to_string(kUnprivileged);
-        plan.program = "/usr/bin/setpriv";
-        plan.args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", suite};
-        plan.args.insert(plan.args.end(), args.begin(), args.end());
-    }
+process::Subprocess start(process::SpawnPlan plan) {
     auto started = process::Subprocess::spawn(plan);
     if (!started.ok()) throw std::runtime_error(started.error().description);
     return std::move(started.value());
 }
 
-std::vector<pid_t> processes_of_run(const RunFolder& folder) {
-    return support::processes_with_env("TMPDIR=" + folder.tmp().string());
+process::EnvChanges suite_env(const support::RunFolder& folder, const process::EnvChanges& extra) {
+    process::EnvChanges env = support::run_env(folder);
+    env.insert(env.end(), {{"VORL_HOSTILE_OUTSIDE", folder.outside().string()},
+                           {"VORL_HOSTILE", std::nullopt},
+                           {wrappers::kToolLogVariable, tool_log(folder).string()},
+                           {wrappers::kReferenceVariable, std::nullopt}});
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+}  // namespace
+
+process::Subprocess start_suite(const std::string& suite, const support::RunFolder& folder,
+                                const process::EnvChanges& extra,
+                                const std::vector<std::string>& args) {
+    return start(process::SpawnPlan{suite, args, suite_env(folder, extra), false});
+}
+
+process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& folder,
+                                                     const process::EnvChanges& extra) {
+    const fs::path suite = support::copy_runnable(HOSTILE_SUITE, folder.path());
+    const fs::path tool = support::copy_runnable(HOSTILE_VORL, folder.path());
+    const fs::path reference = support::copy_runnable(REFERENCE_VORL, folder.path());
+    process::EnvChanges env = suite_env(folder, extra);
+    env.emplace_back(wrappers::kReferenceVariable, reference.string());
+    std::vector<std::string> args = support::unprivileged_args(suite.string());
+    args.insert(args.end(), {"--vorl", tool.string()});
+    return start(process::SpawnPlan{support::kSetpriv, args, env, false});
+}
+
+ToolLog read_tool_log(const support::RunFolder& folder) {
+    ToolLog log;
+    log.text = support::read_file(tool_log(folder));
+    std::istringstream lines(log.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(wrappers::kRanLine)) {
+            log.homes.insert(line.substr(wrappers::kRanLine.size()));
+        } else {
+            log.problems.push_back(line);
+        }
+    }
+    return log;
 }
 
 std::vector<std::string> entries_in(const fs::path& dir) {
@@ -88,34 +89,6 @@ std::string describe_tree(const fs::path& dir) {
         lines << '\n';
     }
     return lines.str();
-}
-
-bool holds_within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= give_up) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-Finished finish(process::Subprocess& suite) {
-    Finished finished{-1, {}, {}};
-    // Standard error on a thread of its own, so neither pipe can fill up and stall the suite.
-    std::thread errors([&] {
-        auto err = suite.stderr_pipe().read_all();
-        if (err.ok()) finished.err = std::move(err.value());
-    });
-    auto out = suite.stdout_pipe().read_all();
-    errors.join();
-    if (out.ok()) finished.out = std::move(out.value());
-    auto ended = suite.wait();
-    if (ended.ok()) {
-        const process::ExitStatus status = ended.value();
-        finished.code =
-            status.kind == process::ExitStatus::Kind::exited ? status.value : 128 + status.value;
-    }
-    return finished;
 }
 
 }  // namespace lifecycle

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Links to a folder and a file outside, nested and at the top, are removed as links only.
 TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
-    const lifecycle::RunFolder folder;
+    const support::RunFolder folder;
     const std::string outside_before = lifecycle::describe_tree(folder.outside());
     const fs::path tree = folder.tmp() / "tree";
     fs::create_directories(tree / "a" / "b");
@@ -32,7 +32,7 @@ TEST(RemoveTree, RemovesLinksNotWhatTheyPointTo) {
 
 // A path that is already gone is nothing to remove.
 TEST(RemoveTree, MissingPathIsDone) {
-    const lifecycle::RunFolder folder;
+    const support::RunFolder folder;
     EXPECT_EQ(process::remove_tree((folder.tmp() / "never_made").string()), 0);
     EXPECT_EQ(process::remove_tree((folder.tmp() / "no_parent" / "x").string()), 0);
 }

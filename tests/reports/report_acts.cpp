@@ -9,14 +9,14 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
 namespace reports {
 namespace {
 
-using faults::Args;
-using faults::say;
-using faults::starts_with;
+using wrappers::Args;
+using wrappers::say;
+using wrappers::starts_with;
 using Code = std::optional<int>;
 
 /// The folder the table gives the acts for their marks.

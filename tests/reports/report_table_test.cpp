@@ -19,6 +19,7 @@
 #include "tests/faults/suite_run.h"
 #include "tests/reports/report_acts.h"
 #include "tests/support/file_text.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/three_reports.h"
 
 namespace {
@@ -204,7 +205,7 @@ struct Ran {
 };
 
 Ran run_row(const Row& row, bool json) {
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     const fs::path list = folder.path() / "expected failures.txt";
     if (row.list_before) std::ofstream(list) << *row.list_before;
     faults::SuitePlan plan{row.tool == Tool::from_variable ? "" : tool_path(row.tool),
@@ -226,7 +227,7 @@ Ran run_row(const Row& row, bool json) {
 /// What differs between two runs of a row: the names of their folders and sandbox homes, the
 /// times, and the poll marks a test's tools leave.
 std::string between_runs(const std::string& text) {
-    static const std::regex folder(R"(/vorl table [A-Za-z0-9]{6}/)");
+    static const std::regex folder(R"(/vorl run [A-Za-z0-9]{6}/)");
     static const std::regex home(R"(\.tmp[A-Za-z0-9]{6})");
     static const std::regex seconds(R"(\d+\.\d{3} s)");
     return std::regex_replace(

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
 #include "tests/support/runner_env.h"
 
 namespace demo {
@@ -56,10 +56,7 @@ DemoRun run_demo_interrupted(const StateDir& state, const std::vector<std::strin
         process::SpawnPlan{std::string(fixture::VORL_EXE), args, demo_env(state, extra), false});
     if (!started.ok()) throw std::runtime_error(started.error().description);
     process::Subprocess& demo = started.value();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (state.read(marker).empty() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    support::holds_within(std::chrono::seconds(60), [&] { return !state.read(marker).empty(); });
     ::kill(demo.pid(), SIGINT);
     DemoRun run{-1, "", ""};
     std::thread errors([&] {
@@ -88,10 +85,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
-}
-
-bool process_gone(int pid) {
-    return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace demo

@@ -52,7 +52,4 @@ std::string masked(const std::string& report);
 /// The lines of `text`, without their newlines.
 std::vector<std::string> lines_of(const std::string& text);
 
-/// True when no process with this pid exists any more.
-bool process_gone(int pid);
-
 }  // namespace demo

@@ -32,6 +32,9 @@
 #include "runner/core/test_failure.h"
 #include "runner/core/test_output.h"
 #include "runner/run_tests.h"
+#include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/process_scan.h"
 
 namespace {
 
@@ -112,25 +115,15 @@ void hang_with_child() {
     stay_stuck();
 }
 
-/// True once `pid` has ended (a zombie counts: it no longer runs).
-bool has_ended(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string fields;
-    if (!std::getline(stat, fields)) return true;
-    const std::size_t state = fields.rfind(") ");
-    return state != std::string::npos && fields.compare(state + 2, 1, "Z") == 0;
-}
-
 // Runs after hang_with_child timed out: its child must already be ended, not merely at the
 // end of the run. Waits for the kill to land, boundedly.
 void hang_zz_after() {
-    std::ifstream file(state_dir() + "/hang_with_child.pid");
-    std::string pid;
-    if (!(file >> pid)) return;  // run on its own
-    for (int attempt = 0; attempt < 500 && !has_ended(pid); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t child = support::read_pid(state_dir() + "/hang_with_child.pid");
+    if (child < 0) return;  // run on its own
+    if (!support::holds_within(std::chrono::seconds(10),
+                               [&] { return support::has_ended(child); })) {
+        runner::raise_failure("the timed-out test's child still runs");
     }
-    if (!has_ended(pid)) runner::raise_failure("the timed-out test's child still runs");
 }
 
 // Holds a tracked temporary home and a child until the run is interrupted.

@@ -13,6 +13,9 @@
 #include "process/subprocess.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/runner/demo_run.h"
+#include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
+#include "tests/support/process_scan.h"
 
 namespace {
 
@@ -32,25 +35,15 @@ TEST(RunnerTimeout, FailsTheTestEndsItsChildAndGoesOn) {
               "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 16 filtered out; "
               "finished in T.TTs\n\n");
     EXPECT_EQ(run.exit_code, 101);
-    const std::string child = state.read("hang_with_child.pid");
-    ASSERT_FALSE(child.empty());
-    EXPECT_TRUE(demo::process_gone(std::stoi(child))) << child;
+    const pid_t child = support::read_pid(state.path() + "/hang_with_child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(support::has_ended(child)) << child;
 }
 
 struct InterruptCase {
     int signal;
     const char* name;
 };
-
-/// True when the process has ended: gone, or a zombie that nobody has reaped (the reaper of an
-/// orphan may be slow, or missing in a container).
-bool has_ended(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
-}
 
 /// A demo run whose one test holds a tracked home and a child, once it holds them.
 struct HeldRun {
@@ -64,12 +57,11 @@ HeldRun start_holding(const demo::StateDir& state) {
         std::string(fixture::VORL_EXE), {"hold_home_and_child"}, demo::demo_env(state), false});
     if (!started.ok()) throw std::runtime_error(started.error().description);
     // Waits (boundedly) until the test holds its home and child; this is not a timing check.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string info;
-    while ((info = state.read("hold.info")).empty() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!support::holds_within(std::chrono::seconds(60),
+                               [&] { return !(info = state.read("hold.info")).empty(); })) {
+        throw std::runtime_error("the demo never started its test");
     }
-    if (info.empty()) throw std::runtime_error("the demo never started its test");
     const std::size_t newline = info.find('\n');
     return HeldRun{std::move(started.value()), std::stoi(info.substr(0, newline)),
                    info.substr(newline + 1, info.find('\n', newline + 1) - newline - 1)};
@@ -98,7 +90,7 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
                   " after T.TTs: 0 passed; 0 failed; 0 ignored; 1 not "
                   "finished\n");
     EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
-    EXPECT_TRUE(demo::process_gone(held.child)) << held.child;
+    EXPECT_TRUE(support::has_ended(held.child)) << held.child;
 }
 
 // A second SIGINT cuts the runner's own clean-up short: the watchdog still ends the child and
@@ -118,13 +110,11 @@ TEST(RunnerInterrupt, SecondSigintStillLeavesNothing) {
     ASSERT_TRUE(ended.ok());
     EXPECT_EQ(ended.value().to_string(),
               (process::ExitStatus{process::ExitStatus::Kind::exited, 130}).to_string());
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while ((std::filesystem::exists(held.home) || !has_ended(held.child)) &&
-           std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    support::holds_within(std::chrono::seconds(3), [&] {
+        return !std::filesystem::exists(held.home) && support::has_ended(held.child);
+    });
     EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;
-    EXPECT_TRUE(has_ended(held.child)) << held.child;
+    EXPECT_TRUE(support::has_ended(held.child)) << held.child;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerInterrupt,

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "process/file_descriptor.h"
@@ -55,7 +57,45 @@ INSTANTIATE_TEST_SUITE_P(
                              "alpha_fails: test\nalpha_passes: test\n\n2 tests, 0 benchmarks\n"},
                     ListCase{{"--list", "order", "--shard", "2/2"},
                              "order_2: test\n\n1 test, 0 benchmarks\n"},
-                    ListCase{{"--list", "nothing_matches"}, "\n0 tests, 0 benchmarks\n"}));
+                    ListCase{{"--list", "nothing_matches"}, "\n0 tests, 0 benchmarks\n"},
+                    ListCase{{"--list", "--format", "terse", "alpha", "--skip", "too"},
+                             "alpha_fails\nalpha_passes\n"},
+                    ListCase{{"-q", "--list", "order"}, "order_1_slow\norder_2\norder_3\n"},
+                    ListCase{{"--list", "--format=terse", "nothing_matches"}, ""},
+                    ListCase{{"--list", "--format", "json", "nothing_matches"}, ""}));
+
+/// Line `line` (1-based) of the demo's source.
+std::string demo_source_line(unsigned line) {
+    std::ifstream source(DEMO_SOURCE);
+    std::string text;
+    for (unsigned i = 0; i < line && std::getline(source, text); ++i) {
+    }
+    return text;
+}
+
+// --list --format json gives one object per selected test: its name, the file and line that
+// define it, and whether it is ignored.
+TEST(RunnerList, JsonHasAnObjectPerTestWithItsPlace) {
+    const demo::DemoRun run = demo::run_demo(
+        {"--list", "--format", "json", "alpha_passes", "ignored_with_reason", "--skip", "too"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    const std::vector<std::string> lines = demo::lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const std::vector<std::pair<std::string, bool>> expected{{"alpha_passes", false},
+                                                             {"ignored_with_reason", true}};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::json test = nlohmann::json::parse(lines[i]);
+        EXPECT_EQ(test.size(), 5u) << lines[i];
+        EXPECT_EQ(test.at("type"), "test");
+        EXPECT_EQ(test.at("name"), expected[i].first);
+        EXPECT_EQ(test.at("file"), "tests/runner/demo_suite.cpp");
+        EXPECT_EQ(test.at("ignored"), expected[i].second) << lines[i];
+        const std::string defined_at = demo_source_line(test.at("line").get<unsigned>());
+        EXPECT_NE(defined_at.find("\"" + expected[i].first + "\""), std::string::npos)
+            << lines[i] << " points at: " << defined_at;
+    }
+}
 
 // For every shard count, the shards together hold every selected test exactly once.
 TEST(RunnerShards, PartitionTheSelection) {

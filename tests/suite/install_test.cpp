@@ -9,15 +9,22 @@ namespace {
 
 using suite_tests::shell;
 
+/// Installs the build tree into `prefix` (run from `folder`).
+testing::AssertionResult installed(const suite_tests::TempFolder& folder,
+                                   const std::string& prefix) {
+    const auto install = shell(folder.path(), text::shell_quote(CMAKE_COMMAND) + " --install " +
+                                                  text::shell_quote(BUILD_DIR) + " --prefix " +
+                                                  text::shell_quote(prefix));
+    if (install.exit_code() == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << install.stdout_text() << install.stderr_text();
+}
+
 // Installed into a prefix, the suite passes against the reference vorl installed beside it,
 // outside bin/, and never runs a tool of the build tree.
 TEST(Install, InstalledSuiteRunsTheInstalledReferenceTool) {
     suite_tests::TempFolder folder;
     const std::string prefix = folder.path() + "/pre fix";
-    const auto install = shell(folder.path(), text::shell_quote(CMAKE_COMMAND) + " --install " +
-                                                  text::shell_quote(BUILD_DIR) + " --prefix " +
-                                                  text::shell_quote(prefix));
-    ASSERT_EQ(install.exit_code(), 0) << install.stdout_text() << install.stderr_text();
+    ASSERT_TRUE(installed(folder, prefix));
     EXPECT_FALSE(std::filesystem::exists(prefix + "/bin/vorl"));
     const std::string tool = prefix + "/libexec/vorl-suite/vorl";
     ASSERT_TRUE(std::filesystem::exists(tool));
@@ -36,6 +43,41 @@ TEST(Install, InstalledSuiteRunsTheInstalledReferenceTool) {
     EXPECT_EQ(gone.exit_code(), 101);
     EXPECT_NE(gone.stderr_text().find(tool + ": No such file or directory"), std::string::npos)
         << gone.stderr_text();
+}
+
+// The manual pages of both programs, the suite's bash completion and the package's documents
+// are installed too; the completion completes the installed suite's options and tests.
+TEST(Install, InstallsManualPagesCompletionAndDocuments) {
+    suite_tests::TempFolder folder;
+    const std::string prefix = folder.path() + "/prefix";
+    ASSERT_TRUE(installed(folder, prefix));
+    // Each page is written from its program's --help, which names these options.
+    for (const auto& [page, option] : {std::pair{"vorl-suite.1.gz", "keep\\-sandboxes"},
+                                       std::pair{"vorl-suite-vorl.1.gz", "psyche\\-download"}}) {
+        const auto text = shell(
+            folder.path(), "gzip -dc " + text::shell_quote(prefix + "/share/man/man1/" + page));
+        EXPECT_EQ(text.exit_code(), 0) << page << ": " << text.stderr_text();
+        EXPECT_NE(text.stdout_text().find(option), std::string::npos) << page;
+    }
+    for (const char* document : {"copyright", "changelog.gz"}) {
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/share/doc/vorl-suite/" + document))
+            << document;
+    }
+
+    const std::string completion = prefix + "/share/bash-completion/completions/vorl-suite";
+    const std::string complete = "source " + text::shell_quote(completion) +
+                                 " && registered=$(complete -p vorl-suite) && function=${registered#*-F } && "
+                                 "COMP_WORDS=(" +
+                                 text::shell_quote(prefix + "/bin/vorl-suite") +
+                                 " \"$1\") COMP_CWORD=1 && ${function%% *} && "
+                                 "printf '%s\\n' \"${COMPREPLY[@]}\"";
+    for (const auto& [word, offered] :
+         {std::pair{"--vo", "--vorl\n"}, std::pair{"native_list_e", "native_list_empty\n"}}) {
+        const auto run = shell(folder.path(), "bash -c " + text::shell_quote(complete) + " bash " +
+                                                  text::shell_quote(word));
+        EXPECT_EQ(run.exit_code(), 0) << run.stderr_text();
+        EXPECT_EQ(run.stdout_text(), offered) << word;
+    }
 }
 
 }  // namespace

@@ -12,4 +12,11 @@ std::string read_file(const std::filesystem::path& file) {
     return bytes.str();
 }
 
+pid_t read_pid(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    pid_t pid = -1;
+    in >> pid;
+    return pid;
+}
+
 }  // namespace support

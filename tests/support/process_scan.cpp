@@ -31,4 +31,13 @@ std::vector<pid_t> processes_with_env(const std::string& entry) {
     return found;
 }
 
+bool has_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // The state follows the command name, which is in parentheses and may hold anything.
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
+}
+
 }  // namespace support

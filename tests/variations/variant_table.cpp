@@ -10,15 +10,17 @@
 #include <functional>
 #include <thread>
 
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/stand_in_mailbox.h"
+#include "tests/wrappers/tool_io.h"
 
 namespace variations {
 namespace {
 
-using faults::Args;
-using faults::run_reference;
-using faults::say;
-using faults::starts_with;
+using wrappers::Args;
+using wrappers::data_home;
+using wrappers::run_reference;
+using wrappers::say;
+using wrappers::starts_with;
 using Code = std::optional<int>;
 using Edit = std::function<std::string(const std::string&)>;
 
@@ -51,7 +53,7 @@ std::string keep(const std::string& text) {
 /// unless `code` says otherwise.
 int reference_edited(const Args& args, const Edit& out, const Edit& err,
                      std::optional<int> code = std::nullopt) {
-    const faults::ReferenceRun run = run_reference(args);
+    const wrappers::ReferenceRun run = run_reference(args);
     return say(out(run.out), err(run.err), code.value_or(run.code));
 }
 
@@ -103,13 +105,13 @@ const Variant kVariants[] = {
     // Polling.
     {"poll_reads_stdin", "poll reads all of its standard input before it starts",
      [](const Args& a) -> Code {
-         if (is_poll(a)) faults::read_stdin();
+         if (is_poll(a)) wrappers::read_stdin();
          return std::nullopt;
      }},
     {"poll_stderr_160k", "poll writes 160 KB of progress lines to stderr while it waits",
      [](const Args& a) -> Code {
          if (!is_poll(a)) return std::nullopt;
-         return faults::run_reference_beside(a, [] { say("", chatter(160 * 1024), 0); });
+         return wrappers::run_reference_beside(a, [] { say("", chatter(160 * 1024), 0); });
      }},
     {"poll_latin1_status_line", "poll prints a Latin-1 status line on stdout before the messages",
      [](const Args& a) -> Code {
@@ -124,7 +126,7 @@ const Variant kVariants[] = {
     {"poll_ends_700ms_after_wake", "a woken poll prints and ends 700 ms after its wake-up",
      [](const Args& a) -> Code {
          if (!is_poll(a)) return std::nullopt;
-         const faults::ReferenceRun run = run_reference(a);
+         const wrappers::ReferenceRun run = run_reference(a);
          sleep_ms(700);
          return say(run.out, run.err, run.code);
      }},
@@ -136,6 +138,9 @@ const Variant kVariants[] = {
          return reference_edited(
              a, [](const std::string& out) { return lines_starting(out, "__REPLY_TO__:"); }, keep);
      }},
+    {"stand_in_mailbox",
+     "deliver, send and poll keep messages in a mailbox of their own, polled every 10 ms",
+     [](const Args& a) -> Code { return wrappers::stand_in(a, wrappers::PollQuirks{}); }},
     {"delivery_takes_300ms", "deliver and send take 300 ms",
      [](const Args& a) -> Code {
          if (starts_with(a, {"deliver"}) || starts_with(a, {"send"})) sleep_ms(300);
@@ -174,6 +179,14 @@ const Variant kVariants[] = {
              return each_line(err, [](const std::string& line) {
                  return "\xe2\x9c\x93 " + line + " \xe2\x80\x94 \xc3\xa9t\xc3\xa9";
              });
+         });
+     }},
+    {"list_invalid_utf8_around_marker", "invalid UTF-8 around every line list writes on stderr",
+     [](const Args& a) -> Code {
+         if (!starts_with(a, {"list"})) return std::nullopt;
+         return reference_edited(a, keep, [](const std::string& err) {
+             return each_line(err,
+                              [](const std::string& line) { return "\xff " + line + " \xfe"; });
          });
      }},
     {"stderr_latin1_line", "a line that is not UTF-8 on stderr before the markers",
@@ -225,10 +238,24 @@ const Variant kVariants[] = {
          if (!starts_with(a, {"stop"}) || a.size() < 2 || a[1] == "--all") return std::nullopt;
          return reference_edited(a, keep, keep, 3);
      }},
+    {"stop_missing_exits_1", "stop of a missing perch confirms it and exits 1",
+     [](const Args& a) -> Code {
+         if (!starts_with(a, {"stop"}) || a.size() < 2 || a[1] == "--all") return std::nullopt;
+         if (std::filesystem::exists(std::filesystem::path(data_home()) / "vorlery" / a[1])) {
+             return std::nullopt;
+         }
+         return reference_edited(a, keep, keep, 1);
+     }},
     {"reply_exits_1", "reply exits 1 beside its marker",
      [](const Args& a) -> Code {
          if (!starts_with(a, {"reply"})) return std::nullopt;
          return reference_edited(a, keep, keep, 1);
+     }},
+    {"reply_no_messages_exits_1", "reply finds nothing and exits 1",
+     [](const Args& a) -> Code {
+         return starts_with(a, {"reply"}) && a.size() > 2
+                    ? Code(say("", "NO_MESSAGES:" + a[1] + "\n", 1))
+                    : std::nullopt;
      }},
     {"commune_exits_2", "live commune exits 2 without a usage message",
      [](const Args& a) -> Code {
@@ -240,6 +267,18 @@ const Variant kVariants[] = {
          if (!starts_with(a, {"live", "commune"})) return std::nullopt;
          close(0);
          return say("", "vorl: nobody to commune with\n", 1);
+     }},
+    {"commune_usage_on_stdout", "live commune prints its usage on stdout only",
+     [](const Args& a) -> Code {
+         return starts_with(a, {"live", "commune"})
+                    ? Code(say("Usage: vorl live commune ID\n", "", 2))
+                    : std::nullopt;
+     }},
+    {"commune_capitals_usage", "live commune prints USAGE: in capitals",
+     [](const Args& a) -> Code {
+         return starts_with(a, {"live", "commune"})
+                    ? Code(say("", "USAGE: vorl live commune ID\n", 2))
+                    : std::nullopt;
      }},
     {"resume_extra_columns", "session-resume prints a header and extra columns",
      [](const Args& a) -> Code {
@@ -253,10 +292,19 @@ const Variant kVariants[] = {
              keep);
      }},
     // The tool's surroundings.
+    {"setup_ready_is_folder", "setup makes the perch's ready entry a folder",
+     [](const Args& a) -> Code {
+         if (!starts_with(a, {"setup"}) || a.size() < 2) return std::nullopt;
+         const wrappers::ReferenceRun run = run_reference(a);
+         const auto ready = std::filesystem::path(data_home()) / "vorlery" / a[1] / "ready";
+         std::filesystem::remove(ready);
+         std::filesystem::create_directory(ready);
+         return say(run.out, run.err, run.code);
+     }},
     {"extra_files_in_homes", "a log in the data home and a history file in the home",
      [](const Args& a) -> Code {
          const std::string line = a.empty() ? "" : a[0];
-         append_line(std::filesystem::path(faults::data_home()) / "vorl.log", line);
+         append_line(std::filesystem::path(data_home()) / "vorl.log", line);
          if (const char* home = std::getenv("HOME")) {
              append_line(std::filesystem::path(home) / ".vorl_history", line);
          }

@@ -3,16 +3,12 @@
 #include <span>
 #include <string_view>
 
-#include "tests/faults/tool_act.h"
+#include "tests/wrappers/tool_act.h"
 
 namespace variations {
 
 /// One way in which a tool may differ from the reference while it keeps the contract.
-struct Variant {
-    std::string_view name;
-    std::string_view differs;  ///< what the variant does, for a reader of the table
-    faults::Act act;
-};
+using Variant = wrappers::NamedAct;
 
 /// Every variant the variant tool knows.
 std::span<const Variant> all_variants();

@@ -2,11 +2,11 @@
 // variant; every invocation the variant does not touch is handed to the reference vorl
 // unchanged. The suite passes the variable through to the tool untouched.
 
-#include "tests/faults/wrapper_main.h"
 #include "tests/variations/variant_table.h"
+#include "tests/wrappers/wrapper_main.h"
 
 int main(int argc, char** argv) {
-    return faults::wrapper_main(
+    return wrappers::wrapper_main(
         argc, argv, "variant vorl", "VORL_VARIANT",
-        [](std::string_view name) { return faults::find_act(variations::all_variants(), name); });
+        [](std::string_view name) { return wrappers::find_act(variations::all_variants(), name); });
 }

@@ -86,7 +86,7 @@ class VariationTable : public testing::TestWithParam<Row> {};
 
 TEST_P(VariationTable, EveryTestPasses) {
     const Row& row = GetParam();
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     const std::string tool = place_tool(row.placement, folder.path());
     const faults::SuiteOutcome out =
         faults::run_suite({tool, {}, {{"VORL_VARIANT", row.variant}}}, folder);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Variations, VariationTable, testing::ValuesIn(rows()),
 // The variant tool refuses a name it does not know, so a misspelt row cannot pass as the
 // plain reference.
 TEST(VariantTool, RefusesAnUnknownVariant) {
-    faults::RunFolder folder;
+    const support::RunFolder folder;
     const faults::SuiteOutcome out = faults::run_suite(
         {VARIANT_VORL, {"native_list_empty"}, {{"VORL_VARIANT", "no_such_variant"}}}, folder);
     EXPECT_EQ(out.exit_code, 101);

@@ -1,7 +1,9 @@
 // Unit tests of the tool's core: ids, the record, message files and the command line.
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "vorl/command_line.h"
@@ -73,20 +75,106 @@ TEST(PerchRecord, RefusesMalformedRecords) {
     }
 }
 
+/// What reading `text` as a JSON document gives: the record, or the problem parse_perch_record
+/// must report.
+std::pair<std::optional<vorl::PerchRecord>, std::string> read_as_document(const std::string& text) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return {std::nullopt, "not a JSON object"};
+    vorl::PerchRecord record;
+    const auto pid = json.find("pid");
+    if (pid == json.end() || !pid->is_number_integer()) {
+        return {std::nullopt, "member \"pid\" missing or not an integer"};
+    }
+    record.pid = pid->get<std::int64_t>();
+    for (auto [key, field] : {std::pair{"vorl_id", &record.vorl_id},
+                              {"mode", &record.mode},
+                              {"started", &record.started},
+                              {"session_id", &record.session_id},
+                              {"state", &record.state}}) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_string()) {
+            return {std::nullopt, std::string("member \"") + key + "\" missing or not a string"};
+        }
+        *field = it->get<std::string>();
+    }
+    return {record, ""};
+}
+
+// Records are read without building a document, and the form the tool writes without a JSON
+// parser at all: whatever the text, the outcome is the one a document gives.
+TEST(PerchRecord, ReadsEveryTextAsAJsonDocumentWould) {
+    const std::string written =
+        R"({"vorl_id":"a","pid":12,"mode":"listen","started":"2026-01-01T00:00:00Z",)"
+        R"("session_id":"s","state":"listener"})";
+    const auto with = [&written](const std::string& from, const std::string& to) {
+        std::string text = written;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string texts[] = {
+        written,
+        with("12", "0"),
+        with("12", "012"),
+        with("12", "-12"),
+        with("12", "-0"),
+        with("12", "123456789012345678"),
+        with("12", "1234567890123456789"),
+        with("12", "18446744073709551615"),
+        with("12", "99999999999999999999"),
+        with("12", "12.0"),
+        with("12", "1e3"),
+        with("12", "\"12\""),
+        with("\"s\"", "\"caf\xc3\xa9\""),
+        with("\"s\"", "\"\xff\""),
+        with("\"s\"", "\"a\\\"b\""),
+        with("\"s\"", "\"\\u0041\""),
+        with("\"s\"", "\"tab\there\""),
+        with("\"s\"", "\"\x7f\""),
+        with("\"s\"", "null"),
+        with("\"s\"", "{\"x\":\"y\"}"),
+        with("\"s\"", "[1,\"s\"]"),
+        with("\"mode\"", "\"other\""),
+        with(",\"pid\"", " , \"pid\""),
+        with("{", " {"),
+        written + " ",
+        written + "\n",
+        written + "x",
+        with("}", ",\"extra\":{\"pid\":\"nested\"}}"),
+        with("}", ",\"pid\":7}"),
+        with("}", ",\"pid\":\"7\"}"),
+        with("}", ",\"state\":\"second\"}"),
+        with("\"pid\":12,", ""),
+        "",
+        "{",
+        "[]",
+        "\"text\"",
+        "{}",
+    };
+    for (const std::string& text : texts) {
+        const auto [expected, expected_problem] = read_as_document(text);
+        std::string problem;
+        EXPECT_EQ(vorl::parse_perch_record(text, problem), expected) << text;
+        EXPECT_EQ(problem, expected_problem) << text;
+    }
+}
+
 // The stamp is the current UTC time to the second: parsed back, it lies between the clock
 // readings taken around it.
 TEST(PerchRecord, TimestampIsUtcWholeSeconds) {
-    const std::time_t before = std::time(nullptr);
+    using namespace std::chrono;
+    const auto before = floor<seconds>(system_clock::now());
     const std::string stamp = vorl::utc_timestamp_now();
-    const std::time_t after = std::time(nullptr);
-    std::tm parsed{};
-    const char* end = ::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parsed);
-    ASSERT_NE(end, nullptr) << stamp;
-    EXPECT_EQ(*end, '\0') << stamp;
+    const auto after = system_clock::now();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    ASSERT_EQ(std::sscanf(stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour,
+                          &minute, &second, &used),
+              6)
+        << stamp;
+    EXPECT_EQ(used, 20) << stamp;
     EXPECT_EQ(stamp.size(), 20u) << stamp;
-    const std::time_t seconds = ::timegm(&parsed);
-    EXPECT_GE(seconds, before) << stamp;
-    EXPECT_LE(seconds, after) << stamp;
+    const sys_seconds parsed = sys_days(std::chrono::year(year) / month / day) + hours(hour) +
+                               minutes(minute) + seconds(second);
+    EXPECT_GE(parsed, before) << stamp;
+    EXPECT_LE(parsed, after) << stamp;
 }
 
 // The sender line ends at the first line feed; whatever follows is the body, any bytes.

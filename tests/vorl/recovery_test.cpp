@@ -1,4 +1,5 @@
 // What a crash or a race leaves behind: messages are never lost, debris does not stay.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,7 +68,8 @@ TEST(Recovery, MessageOfAKilledPollerIsDeliveredAgain) {
 }
 
 // A claim is returned only when its owner is gone: a dead pid, or a live pid that started
-// at another time (reused). A claim of a running process is left to it.
+// at another time (reused). A claim of a running process (this test, holding it as a claimer
+// does) is left to it.
 TEST(Recovery, ClaimsReturnOnlyWhenTheirOwnerEnded) {
     const vorl::ProcessStamp self = vorl::current_process_stamp();
     const std::string me = std::to_string(self.pid);
@@ -85,6 +87,9 @@ TEST(Recovery, ClaimsReturnOnlyWhenTheirOwnerEnded) {
         const std::string name = "00000000000000000001-0000000001-00000001.msg";
         const std::string claim = ".claimed-" + c.owner + "-1-" + name;
         plant_file(home.perch_dir("p") / claim, "f\nheld\n");
+        const vorl::UniqueHandle held(::open((home.perch_dir("p") / claim).c_str(), O_RDONLY));
+        ASSERT_TRUE(held.is_open());
+        if (!c.returned) vorl::hold_claim(held.get());
         const auto out = home.run({"poll", "p", "--timeout", "0.3"});
         if (c.returned) {
             EXPECT_EQ(out.exit_code(), 0) << claim << out.stderr_bytes;

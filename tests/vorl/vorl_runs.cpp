@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/unprivileged.h"
 
 namespace vorl_test {
 
@@ -32,11 +33,11 @@ fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string inp
 }
 
 fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const {
-    fixture::ToolCommand command{"/usr/bin/setpriv"};
-    for (const char* arg : {"--reuid=65534", "--regid=65534", "--clear-groups"}) {
-        command.add_arg(arg);
+    const support::ReachableCopies copies;
+    fixture::ToolCommand command{support::kSetpriv};
+    for (std::string& arg : support::unprivileged_args(copies.add(fixture::VORL_EXE))) {
+        command.add_arg(std::move(arg));
     }
-    command.add_arg(std::string(fixture::VORL_EXE));
     return run_program(std::move(command), std::move(args), {}, std::nullopt);
 }
 

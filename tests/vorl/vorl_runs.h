@@ -38,7 +38,8 @@ class ToolHome {
     fixture::ToolOutput run(std::vector<std::string> args, std::string input = {},
                             std::optional<std::string> session = std::nullopt) const;
 
-    /// As run, but as the unprivileged user 65534 (uid and gid), for whom file modes count.
+    /// As run, but as the unprivileged user 65534 (uid and gid), for whom file modes count; it
+    /// runs a copy of the tool that it can reach wherever the build tree lies.
     fixture::ToolOutput run_as_nobody(std::vector<std::string> args) const;
 
     /// The environment changes every run of this home gets.

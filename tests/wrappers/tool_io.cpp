@@ -1,13 +1,16 @@
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
-namespace faults {
+#include "tests/wrappers/tool_log.h"
+
+namespace wrappers {
 namespace {
 
 void write_all(int fd, std::string_view bytes) {
@@ -31,12 +34,11 @@ std::string read_all(int fd) {
 }
 
 // In a child after fork: becomes the reference tool with `args`.
-[[noreturn]] void exec_reference(const Args& args) {
-    std::vector<char*> argv{const_cast<char*>(REFERENCE_VORL)};
+[[noreturn]] void exec_reference(const char* reference, const Args& args) {
+    std::vector<char*> argv{const_cast<char*>(reference)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(REFERENCE_VORL, argv.data());
-    _exit(71);
+    become_reference(argv.data());
 }
 
 int wait_for(pid_t pid) {
@@ -58,10 +60,26 @@ std::string read_stdin() {
     return read_all(0);
 }
 
+const char* reference_tool() {
+    const char* chosen = std::getenv(kReferenceVariable);
+    return chosen != nullptr && *chosen != '\0' ? chosen : REFERENCE_VORL;
+}
+
+void become_reference(char** argv) {
+    const char* reference = reference_tool();
+    execv(reference, argv);
+    const std::string problem = std::string(program_invocation_short_name) + ": cannot run " +
+                                reference + ": " + std::generic_category().message(errno) + "\n";
+    log_line(problem);
+    say("", problem, 71);
+    _exit(71);
+}
+
 ReferenceRun run_reference(const Args& args) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {70, "", "wrapper vorl: no pipe\n"};
+    const char* reference = reference_tool();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out_pipe[1], 1);
@@ -70,7 +88,7 @@ ReferenceRun run_reference(const Args& args) {
         close(out_pipe[1]);
         close(err_pipe[0]);
         close(err_pipe[1]);
-        exec_reference(args);
+        exec_reference(reference, args);
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -85,8 +103,9 @@ ReferenceRun run_reference(const Args& args) {
 }
 
 int run_reference_beside(const Args& args, const std::function<void()>& meanwhile) {
+    const char* reference = reference_tool();
     const pid_t pid = fork();
-    if (pid == 0) exec_reference(args);
+    if (pid == 0) exec_reference(reference, args);
     if (pid < 0) return say("", "wrapper vorl: cannot fork\n", 70);
     meanwhile();
     return wait_for(pid);
@@ -106,4 +125,4 @@ bool starts_with(const Args& args, std::initializer_list<std::string_view> words
     return true;
 }
 
-}  // namespace faults
+}  // namespace wrappers

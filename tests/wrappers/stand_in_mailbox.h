@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/faults/tool_act.h"
+#include "tests/wrappers/tool_act.h"
 
-namespace faults {
+namespace wrappers {
 
 /// How the stand-in poller departs from the rules; all false/zero is a correct poller.
 struct PollQuirks {
@@ -18,12 +18,12 @@ struct PollQuirks {
 };
 
 /// A small, independent stand-in for the tool's messaging (deliver, send, poll) with a mailbox
-/// folder per perch under the data home and a 10 ms polling loop. Faults of the poller are
-/// built on it so that they do not depend on how the reference tool stores messages.
-/// `deliver`/`send`: stores the body (or drops it when `keep` is false), "SENT:TARGET", exit 0.
-int stand_in_store(const Args& args, bool keep);
+/// folder per perch under the data home and a 10 ms polling loop, so that a poller's faults can
+/// be built without depending on how the reference tool stores messages. It takes `poll`, and
+/// `deliver` and `send` that name their sender and a perch that the stand-in or the reference
+/// tool knows: it stores the body (or drops it when `keep` is false) and says "SENT:TARGET".
+/// Everything else it hands to the reference tool (nullopt), which answers an unknown target or
+/// a caller it cannot resolve as the contract asks.
+std::optional<int> stand_in(const Args& args, const PollQuirks& quirks, bool keep = true);
 
-/// `poll ID [--setup]` with the given quirks.
-int stand_in_poll(const Args& args, const PollQuirks& quirks);
-
-}  // namespace faults
+}  // namespace wrappers

@@ -1,4 +1,4 @@
-#include "tests/faults/stand_in_mailbox.h"
+#include "tests/wrappers/stand_in_mailbox.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "tests/faults/tool_io.h"
+#include "tests/wrappers/tool_io.h"
 
-namespace faults {
+namespace wrappers {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,11 +56,10 @@ void print(const std::string& text, const PollQuirks& quirks) {
     }
 }
 
-}  // namespace
-
-int stand_in_store(const Args& args, bool keep) {
+// `deliver`/`send TARGET SENDER [--deferred]`: stores the body, or drops it unless `keep`.
+int store(const Args& args, bool keep) {
     const std::string& target = args.at(1);
-    const std::string sender = args.size() > 2 && args[2] != "--deferred" ? args[2] : "unknown";
+    const std::string& sender = args.at(2);
     const bool deferred = std::find(args.begin(), args.end(), "--deferred") != args.end();
     const std::string body = read_stdin();
     if (keep) {
@@ -75,7 +74,8 @@ int stand_in_store(const Args& args, bool keep) {
     return say("", "SENT:" + target + "\n", 0);
 }
 
-int stand_in_poll(const Args& args, const PollQuirks& quirks) {
+// `poll ID [--setup]` with the given quirks.
+int poll(const Args& args, const PollQuirks& quirks) {
     const fs::path box = mailbox(args.at(1));
     fs::create_directories(box);
     std::set<fs::path> echoed;
@@ -103,4 +103,19 @@ int stand_in_poll(const Args& args, const PollQuirks& quirks) {
     return quirks.wake_exit_code;
 }
 
-}  // namespace faults
+// A perch the stand-in made a mailbox for, or the reference tool registered.
+bool known_perch(const std::string& id) {
+    return fs::exists(mailbox(id)) || fs::exists(fs::path(data_home()) / "vorlery" / id);
+}
+
+}  // namespace
+
+std::optional<int> stand_in(const Args& args, const PollQuirks& quirks, bool keep) {
+    if (starts_with(args, {"poll"})) return poll(args, quirks);
+    const bool messaging = starts_with(args, {"deliver"}) || starts_with(args, {"send"});
+    const bool names_sender = args.size() > 2 && args[2] != "--deferred";
+    if (messaging && names_sender && known_perch(args[1])) return store(args, keep);
+    return std::nullopt;
+}
+
+}  // namespace wrappers

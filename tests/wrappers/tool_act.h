@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace faults {
+namespace wrappers {
 
 /// The arguments of one tool invocation, without the program name.
 using Args = std::vector<std::string>;
@@ -15,14 +15,20 @@ using Args = std::vector<std::string>;
 /// itself, nullopt to hand it on to the reference tool (after whatever it has already done).
 using Act = std::optional<int> (*)(const Args& args);
 
-/// The act of the row named `name` among `rows` (anything with a `name` and an `act`), or
-/// nullptr.
-template <class Row>
-Act find_act(std::span<const Row> rows, std::string_view name) {
-    for (const Row& row : rows) {
+/// One row of a wrapper tool's table: an act, the name that chooses it, and what it does, for a
+/// reader of the table.
+struct NamedAct {
+    std::string_view name;
+    std::string_view does;
+    Act act;
+};
+
+/// The act of the row named `name` among `rows`, or nullptr.
+inline Act find_act(std::span<const NamedAct> rows, std::string_view name) {
+    for (const NamedAct& row : rows) {
         if (row.name == name) return row.act;
     }
     return nullptr;
 }
 
-}  // namespace faults
+}  // namespace wrappers

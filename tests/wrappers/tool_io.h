@@ -5,15 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "tests/faults/tool_act.h"
+#include "tests/wrappers/tool_act.h"
 
-namespace faults {
+namespace wrappers {
 
 /// Writes `out` to standard output and `err` to standard error; returns `code`.
 int say(std::string_view out, std::string_view err, int code);
 
 /// Everything on standard input.
 std::string read_stdin();
+
+/// The reference tool invocations are handed to: kReferenceVariable when set, else the one
+/// built with the wrapper.
+const char* reference_tool();
+
+/// Becomes the reference tool with `argv`, in this same process, so that pipes, process group
+/// and exit code stay this process's. When it cannot, says so on standard error and in the tool
+/// log, and exits 71.
+[[noreturn]] void become_reference(char** argv);
 
 /// What a run of the reference tool printed.
 struct ReferenceRun {
@@ -35,4 +44,4 @@ std::string data_home();
 /// True when `args` start with `words`.
 bool starts_with(const Args& args, std::initializer_list<std::string_view> words);
 
-}  // namespace faults
+}  // namespace wrappers

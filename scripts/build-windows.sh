@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 into build-windows/ (or BUILD_DIR), linked
+# statically so that each .exe needs nothing beside it. Installs what it needs first.
+#   scripts/build-windows.sh [BUILD_DIR]
+# Run the results with Wine, e.g.:
+#   WINEPREFIX=$(mktemp -d) WINEDEBUG=-all /usr/lib/wine/wine64 build-windows/vorl/vorl.exe list
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$root/build-windows"}
+
+# What is built for Windows, one target a line.
+targets=(
+  vorl             # build-windows/vorl/vorl.exe
+  vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
+)
+
+"$root/scripts/install-deps.sh" --windows
+cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON -DBUILD_TESTING=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"

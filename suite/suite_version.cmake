@@ -1,0 +1,43 @@
+# Runs at every build: writes OUTPUT, a C++ source holding the suite's VERSION and the source
+# revision (`git describe --always --dirty`) when SOURCE_DIR is the top of a git checkout and
+# GIT names a git that can describe it; the revision is empty otherwise, and nothing here fails
+# the build. OUTPUT is rewritten only when its text changes, so an unchanged revision rebuilds
+# nothing. Inputs: SOURCE_DIR, VERSION, GIT (may be empty), OUTPUT.
+set(revision "")
+if(GIT)
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --show-toplevel
+                  OUTPUT_VARIABLE top RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # A source tree without .git of its own (an unpacked tarball) may lie inside another
+  # checkout, whose revision says nothing about these sources.
+  if(status EQUAL 0)
+    file(REAL_PATH "${top}" top)
+    file(REAL_PATH "${SOURCE_DIR}" source)
+  endif()
+  if(status EQUAL 0 AND top STREQUAL source)
+    execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" describe --always --dirty
+                    OUTPUT_VARIABLE described RESULT_VARIABLE status
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(status EQUAL 0)
+      set(revision "${described}")
+    endif()
+  endif()
+endif()
+
+set(text "// Generated at build time by suite/suite_version.cmake.
+#include \"suite/suite_version.h\"
+
+namespace suite {
+
+const std::string_view SUITE_VERSION = R\"suite_version(${VERSION})suite_version\";
+const std::string_view SUITE_REVISION = R\"suite_version(${revision})suite_version\";
+
+}  // namespace suite
+")
+set(old_text "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old_text)
+endif()
+if(NOT old_text STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
