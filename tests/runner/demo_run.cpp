@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/child_outcome.h"
 #include "tests/support/file_text.h"
 #include "tests/support/holds_within.h"
 #include "tests/support/runner_env.h"
@@ -58,17 +58,8 @@ DemoRun run_demo_interrupted(const StateDir& state, const std::vector<std::strin
     process::Subprocess& demo = started.value();
     support::holds_within(std::chrono::seconds(60), [&] { return !state.read(marker).empty(); });
     ::kill(demo.pid(), SIGINT);
-    DemoRun run{-1, "", ""};
-    std::thread errors([&] {
-        auto err = demo.stderr_pipe().read_all();
-        if (err.ok()) run.err = std::move(err).value();
-    });
-    auto out = demo.stdout_pipe().read_all();
-    errors.join();
-    if (out.ok()) run.out = std::move(out).value();
-    auto ended = demo.wait();
-    if (ended.ok()) run.exit_code = ended.value().code().value_or(-1);
-    return run;
+    const support::ChildOutcome ended = support::finish_child(demo);
+    return DemoRun{ended.code, ended.out, ended.err};
 }
 
 std::string masked(const std::string& report) {
