@@ -5,7 +5,7 @@
 namespace process {
 
 /// Names the calling thread as debuggers and process listings show it, where the system allows
-/// it (Linux). The system keeps the first 15 bytes of the name.
+/// it (Linux, Windows 10). Linux keeps the first 15 bytes of the name.
 void name_this_thread(std::string_view name) noexcept;
 
 }  // namespace process
