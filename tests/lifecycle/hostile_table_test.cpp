@@ -23,19 +23,19 @@ struct Row {
     bool daemon_escapes = false;  ///< leaves a daemon that only a HOME sweep finds
 };
 
-// 0 where every test must pass in spite of the tool; 101 where the tool breaks the tests
-// themselves (a locked home, a poll that starts too late, a daemon that keeps the output
-// open). The racing writer may or may not beat the removal of a home: a test whose home could
-// not be removed fails, and one that could passes. A daemon in a session of its own survives a
-// build that cannot find processes by their HOME (the portable POSIX build); its home goes all
-// the same.
+// 0 where every test must pass in spite of the tool (a daemon that keeps the output open
+// included: the run is judged on what was read within the grace); 101 where the tool breaks
+// the tests themselves (a locked home, a poll that starts too late). The racing writer may or
+// may not beat the removal of a home, which is only a warning either way; the tests still pass.
+// A daemon in a session of its own outlives a build that cannot find processes by their HOME
+// (the portable POSIX build); its home goes all the same.
 const Row kRows[] = {
     {"", {0}},
     {"locked_folder", {0}},
     {"locked_home", {101}},
-    {"racing_writer", {0, 101}},
+    {"racing_writer", {0}},
     {"late_poller", {101}},
-    {"daemon_own_session", {101}, true},
+    {"daemon_own_session", {0}, true},
     {"daemon_same_group", {0}},
     {"outside_link", {0}},
 };

@@ -1,14 +1,17 @@
 #include "tests/runner/demo_run.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
 #include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
 #include "tests/support/runner_env.h"
 
 namespace demo {
@@ -45,6 +48,27 @@ DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
     if (!output.ok()) throw std::runtime_error(output.error().description);
     return DemoRun{output.value().exit_code(), output.value().stdout_bytes,
                    output.value().stderr_bytes};
+}
+
+DemoRun run_demo_interrupted(const StateDir& state, const std::vector<std::string>& args,
+                             const process::EnvChanges& extra, const std::string& marker) {
+    auto started = process::Subprocess::spawn(
+        process::SpawnPlan{std::string(fixture::VORL_EXE), args, demo_env(state, extra), false});
+    if (!started.ok()) throw std::runtime_error(started.error().description);
+    process::Subprocess& demo = started.value();
+    support::holds_within(std::chrono::seconds(60), [&] { return !state.read(marker).empty(); });
+    ::kill(demo.pid(), SIGINT);
+    DemoRun run{-1, "", ""};
+    std::thread errors([&] {
+        auto err = demo.stderr_pipe().read_all();
+        if (err.ok()) run.err = std::move(err).value();
+    });
+    auto out = demo.stdout_pipe().read_all();
+    errors.join();
+    if (out.ok()) run.out = std::move(out).value();
+    auto ended = demo.wait();
+    if (ended.ok()) run.exit_code = ended.value().code().value_or(-1);
+    return run;
 }
 
 std::string masked(const std::string& report) {
