@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <cerrno>
 
@@ -13,6 +14,19 @@ void kill_group(pid_t group) noexcept {
 
 void kill_process(pid_t pid) noexcept {
     ::kill(pid, SIGKILL);
+}
+
+void await_groups_gone(const pid_t* groups, std::size_t count, int limit_ms) noexcept {
+    constexpr int kStepMs = 5;
+    const timespec step{0, kStepMs * 1000000L};
+    for (int waited = 0; waited < limit_ms; waited += kStepMs) {
+        bool any_left = false;
+        for (std::size_t i = 0; i < count && !any_left; ++i) {
+            any_left = ::kill(-groups[i], 0) == 0 || errno == EPERM;
+        }
+        if (!any_left) return;
+        ::nanosleep(&step, nullptr);
+    }
 }
 
 int peek_child(pid_t pid, bool block) noexcept {

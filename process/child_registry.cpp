@@ -19,6 +19,8 @@ struct Registry {
     std::map<pid_t, JobId> children;  // unreaped group leaders and their job
 };
 
+constexpr int kGroupsGoneLimitMs = 500;
+
 Registry& registry() {
     static Registry r;
     return r;
@@ -75,9 +77,11 @@ void end_all_children() noexcept {
     for (const auto& [pid, owner] : r.children) kill_group(pid);
     // Registered leaders and adopted orphans alike are our unreaped children, so their pids
     // cannot have been reused: signalling them by pid is safe.
+    std::vector<pid_t> groups;
     for (const auto& [pid, owner] : r.children) {
         reap_child(pid);
         unwatch_group(pid);
+        groups.push_back(pid);
     }
     r.children.clear();
     for (int round = 0; round < 100; ++round) {
@@ -86,6 +90,10 @@ void end_all_children() noexcept {
         for (pid_t pid : pids) kill_process(pid);
         for (pid_t pid : pids) reap_child(pid);
     }
+    // The rest of each group goes a moment after the kill; where orphans are not adopted and
+    // reaped above, nothing else waits for them before their sandboxes are removed. A zombie
+    // nobody reaps counts as left, hence the short bound: a killed process writes nothing.
+    await_groups_gone(groups.data(), groups.size(), kGroupsGoneLimitMs);
 }
 
 }  // namespace process

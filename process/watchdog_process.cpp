@@ -26,7 +26,9 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "process/child_calls.h"
 #include "process/descriptor_extras.h"
 #include "process/home_sweep.h"
 #include "process/thread_name.h"
@@ -34,6 +36,8 @@
 
 namespace process {
 namespace {
+
+constexpr int kGroupsGoneLimitMs = 500;
 
 /// What the watchdog has learnt so far.
 struct Watched {
@@ -44,6 +48,10 @@ struct Watched {
 void clean_up(const Watched& watched) {
     // Groups first: one signal each ends every process still in them.
     for (pid_t group : watched.groups) ::kill(-group, SIGKILL);
+    // A killed process goes a moment after the kill: none may write into a sandbox after its
+    // removal below. A zombie that nobody reaps yet counts as left, hence the short bound.
+    const std::vector<pid_t> groups(watched.groups.begin(), watched.groups.end());
+    await_groups_gone(groups.data(), groups.size(), kGroupsGoneLimitMs);
     kill_processes_at_home(watched.sandboxes);
     for (const std::string& path : watched.sandboxes) remove_tree(path);
     // A process that was past its fork when the first look ran may have written since.
