@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "process/job.h"
+#include "process/job_id.h"
 
 namespace process {
 

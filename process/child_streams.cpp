@@ -1,8 +1,5 @@
 #include "process/child_streams.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -33,15 +30,13 @@ struct Reading {
 
 bool read_into(const FileDescriptor& pipe, ChildOutput& output, OutputStream stream, char* buffer,
                std::size_t size) {
-    const ssize_t got = ::read(pipe.get(), buffer, size);
-    if (got > 0) {
-        output.add(stream, std::string_view(buffer, static_cast<std::size_t>(got)));
+    // A blocking pipe: read_some returns bytes, 0 at its end, or an error (EINTR retried).
+    const Result<std::size_t> got = pipe.read_some(buffer, size);
+    if (got.ok() && got.value() > 0) {
+        output.add(stream, std::string_view(buffer, got.value()));
         return true;
     }
-    // EINTR: nothing was read, the next poll retries; EAGAIN cannot happen on a blocking pipe
-    // but costs nothing to allow.
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    output.end(stream, got < 0);
+    output.end(stream, !got.ok());
     return false;
 }
 
@@ -81,20 +76,20 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
         if (exited && now >= grace_end) return StreamsEnd::held_after_exit;
         if (!exited && deadline_passed) return StreamsEnd::deadline;
 
-        pollfd watched[3];
-        nfds_t count = 0;
-        if (in.is_open()) watched[count++] = {in.get(), POLLOUT, 0};
+        Watched watched[3];
+        std::size_t count = 0;
+        if (in.is_open()) watched[count++] = {in.get(), true};
         for (const Reading& reading : readings) {
-            if (reading.fd->is_open()) watched[count++] = {reading.fd->get(), POLLIN, 0};
+            if (reading.fd->is_open()) watched[count++] = {reading.fd->get(), false};
         }
         Clock::time_point wake = exited ? grace_end : next_probe;
         if (!exited && deadline) wake = std::min(wake, *deadline);
-        const int ready = ::poll(watched, count, timeout_ms(now, wake));
-        if (ready < 0 && errno != EINTR) return os_error("poll the pipes of the child", errno);
-        if (ready <= 0) continue;  // EINTR or a timeout: the checks above run again
+        const int ready = wait_ready(watched, count, timeout_ms(now, wake));
+        if (ready < 0) return os_error("poll the pipes of the child", -ready);
+        if (ready == 0) continue;  // a signal or a timeout: the checks above run again
 
-        for (nfds_t i = 0; i < count; ++i) {
-            if (watched[i].revents == 0) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!watched[i].ready) continue;
             if (watched[i].fd == in.get()) {
                 Result<std::size_t> put = in.write_some(input);
                 if (!put.ok()) {

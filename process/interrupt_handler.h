@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -30,7 +28,7 @@ class InterruptHandler {
     void wait_for_signal();
 
     std::function<void(int)> on_signal_;
-    sigset_t previous_mask_;
+    unsigned already_blocked_ = 0;  ///< of SIGINT and SIGTERM, blocked before it took them
     std::atomic<State> state_{State::waiting};
     std::thread thread_;
 };

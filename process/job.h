@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
-namespace process {
+#include "process/job_id.h"
 
-/// Identifies a job for as long as anything refers to it; 0 stands for no job.
-using JobId = std::uint64_t;
+namespace process {
 
 /// What the copies of a job and its member threads share (job.cpp).
 struct JobState;

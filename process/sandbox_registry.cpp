@@ -1,12 +1,10 @@
 #include "process/sandbox_registry.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <mutex>
 #include <set>
 
+#include "process/private_folder.h"
 #include "process/result.h"
 #include "process/stopping.h"
 #include "process/tree_removal.h"
@@ -38,18 +36,16 @@ int create_tracked_sandbox(const std::string& path) noexcept {
     // A name in use is refused before the watchdog hears of it, so it never learns a stranger's
     // folder; then it hears of the home before the home exists, so a run killed in between
     // leaves no home the watchdog does not know of.
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0) return EEXIST;
+    if (something_at(path)) return EEXIST;
     watch_sandbox(path);
-    if (::mkdir(path.c_str(), 0700) != 0) {
-        const int error = errno;
+    if (const int error = make_private_folder(path); error != 0) {
         unwatch_sandbox(path);
         return error;
     }
     try {
         s.paths.insert(path);
     } catch (...) {
-        ::rmdir(path.c_str());
+        remove_empty_folder(path);
         unwatch_sandbox(path);
         return ENOMEM;
     }

@@ -4,11 +4,13 @@
 
 namespace process {
 
-/// Removes `path` and everything under it; 0 when nothing is left, else the errno of the first
-/// step that failed. Never follows a symbolic link: a link anywhere in the tree, the top
-/// included, is removed as a link and what it points to is left untouched. Folders the caller
-/// owns but may not enter or change (mode 000, say) are made accessible before they are
-/// emptied. A tree that something keeps filling is retried a few times before giving up.
+/// Removes `path` and everything under it; 0 when nothing is left, else the system's error code
+/// (os_error.h) of the first step that failed. Never follows a symbolic link (on Windows any
+/// reparse point, junctions included): a link anywhere in the tree, the top included, is
+/// removed as a link and what it points to is left untouched. Folders the caller owns but may
+/// not enter or change (mode 000, say) are made accessible before they are emptied, and
+/// read-only files and folders (Windows) are made writable. A tree that something keeps filling is
+/// retried a few times before giving up.
 int remove_tree(const std::string& path) noexcept;
 
 }  // namespace process

@@ -12,6 +12,7 @@ dir=${1:-"$root/build-windows"}
 targets=(
   vorl             # build-windows/vorl/vorl.exe
   vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
+  process_windows_tests  # build-windows/tests/windows/process_windows_tests.exe, echo_argv.exe
 )
 
 "$root/scripts/install-deps.sh" --windows

@@ -5,6 +5,7 @@
 
 #include "process/current_directory.h"
 #include "process/environment.h"
+#include "process/executable_path.h"
 #include "process/file_probe.h"
 #include "runner/run_tests.h"
 #include "suite/fixture/sandbox_guard.h"
@@ -45,6 +46,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    process::note_invoked_name(argc > 0 ? argv[0] : nullptr);
     std::optional<std::string> vorl_option;
     runner::RunnerExtension suite_options;
     suite_options.version = suite::version_line();

@@ -18,21 +18,24 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Row {
-    const char* behaviour;  ///< VORL_HOSTILE
-    std::set<int> codes;    ///< exit codes the run may end with
+    const char* behaviour;        ///< VORL_HOSTILE
+    std::set<int> codes;          ///< exit codes the run may end with
+    bool daemon_escapes = false;  ///< leaves a daemon that only a HOME sweep finds
 };
 
 // 0 where every test must pass in spite of the tool (a daemon that keeps the output open
 // included: the run is judged on what was read within the grace); 101 where the tool breaks
 // the tests themselves (a locked home, a poll that starts too late). The racing writer may or
 // may not beat the removal of a home, which is only a warning either way; the tests still pass.
+// A daemon in a session of its own outlives a build that cannot find processes by their HOME
+// (the portable POSIX build); its home goes all the same.
 const Row kRows[] = {
     {"", {0}},
     {"locked_folder", {0}},
     {"locked_home", {101}},
     {"racing_writer", {0}},
     {"late_poller", {101}},
-    {"daemon_own_session", {0}},
+    {"daemon_own_session", {0}, true},
     {"daemon_same_group", {0}},
     {"outside_link", {0}},
 };
@@ -65,8 +68,9 @@ TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
     EXPECT_EQ(log.problems, std::vector<std::string>{});
     // The run's own processes end with it; the watchdog leaves on the run's goodbye.
     EXPECT_TRUE(support::holds_within(2000ms, [&] {
-        return support::processes_of_run(folder).empty();
+        return lifecycle::processes_the_run_must_end(folder, GetParam().daemon_escapes).empty();
     })) << testing::PrintToString(support::processes_of_run(folder));
+    lifecycle::kill_what_is_left(folder);
     EXPECT_EQ(lifecycle::entries_in(folder.tmp()), std::vector<std::string>{}) << run.out;
     EXPECT_EQ(lifecycle::describe_tree(folder.outside()), outside_before);
 }

@@ -1,5 +1,7 @@
 // A run ended by a signal at an awkward moment leaves nothing: no sandbox and no process of
-// the run, shortly after the run itself has gone, however it went.
+// the run, shortly after the run itself has gone, however it went. The one exception is a
+// daemon in a session of its own where the build cannot find processes by their HOME (the
+// portable POSIX build): it survives, its home does not.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,6 +31,7 @@ struct Row {
     bool twice;                       ///< more signals right after the first
     const char* behaviour;            ///< VORL_HOSTILE, or empty for the reference behaviour
     const char* filter;               ///< test filter, or empty for the whole suite
+    bool daemon_escapes = false;      ///< the tool leaves a daemon only a HOME sweep finds
 };
 
 constexpr Moment kSandbox = Moment::first_sandbox;
@@ -43,7 +46,7 @@ const Row kRows[] = {
     {"sigkill_early", SIGKILL, kTool, 300ms, false, "", ""},
     {"sigkill_with_pollers", SIGKILL, kTool, 1000ms, false, "", "poll"},
     {"sigkill_with_daemon_in_own_session", SIGKILL, kTool, 500ms, false, "daemon_own_session",
-     "native_list_empty"},
+     "native_list_empty", true},
     {"sigkill_with_daemon_in_group", SIGKILL, kTool, 1000ms, false, "daemon_same_group", ""},
 };
 
@@ -87,13 +90,15 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     const support::ChildOutcome run = support::finish_child(suite);
 
     EXPECT_EQ(run.code, 128 + row.signal) << run.out << run.err;
-    EXPECT_TRUE(support::holds_within(3000ms,
-                                      [&] {
-                                          return support::processes_of_run(folder).empty() &&
-                                                 lifecycle::entries_in(folder.tmp()).empty();
-                                      }))
+    EXPECT_TRUE(support::holds_within(
+        3000ms,
+        [&] {
+            return lifecycle::processes_the_run_must_end(folder, row.daemon_escapes).empty() &&
+                   lifecycle::entries_in(folder.tmp()).empty();
+        }))
         << testing::PrintToString(support::processes_of_run(folder)) << ' '
         << testing::PrintToString(lifecycle::entries_in(folder.tmp()));
+    lifecycle::kill_what_is_left(folder);
     EXPECT_EQ(lifecycle::read_tool_log(folder).problems, std::vector<std::string>{});
 }
 

@@ -1,8 +1,12 @@
 #include "tests/lifecycle/suite_run.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <stdexcept>
 
+#include "process/home_sweep.h"
 #include "tests/support/file_text.h"
 #include "tests/support/unprivileged.h"
 #include "tests/wrappers/tool_log.h"
@@ -89,6 +93,20 @@ std::string describe_tree(const fs::path& dir) {
         lines << '\n';
     }
     return lines.str();
+}
+
+std::vector<pid_t> processes_the_run_must_end(const support::RunFolder& folder,
+                                              bool daemon_escapes) {
+    std::vector<pid_t> left = support::processes_of_run(folder);
+    if (daemon_escapes && !process::finds_processes_by_home()) {
+        const pid_t own_session = ::getsid(0);
+        std::erase_if(left, [&](pid_t pid) { return ::getsid(pid) != own_session; });
+    }
+    return left;
+}
+
+void kill_what_is_left(const support::RunFolder& folder) {
+    for (pid_t pid : support::processes_of_run(folder)) ::kill(pid, SIGKILL);
 }
 
 }  // namespace lifecycle

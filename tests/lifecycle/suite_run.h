@@ -22,6 +22,17 @@ process::Subprocess start_suite(const std::string& suite, const support::RunFold
 process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& folder,
                                                      const process::EnvChanges& extra);
 
+/// The processes of the run in `folder` that it must have ended: all of them, except, where the
+/// build finds no process by its HOME (process::finds_processes_by_home) and `daemon_escapes`,
+/// those in a session other than this test's: a daemon that left its process group for a
+/// session of its own is then out of the run's reach (the README says so).
+std::vector<pid_t> processes_the_run_must_end(const support::RunFolder& folder,
+                                              bool daemon_escapes);
+
+/// Kills every process of the run in `folder` that is still there, so that a row whose run
+/// could not end them leaves nothing behind itself.
+void kill_what_is_left(const support::RunFolder& folder);
+
 /// What the wrapper tools of a run in a folder wrote to its tool log (tests/wrappers/tool_log.h).
 struct ToolLog {
     std::set<std::string> homes;        ///< the HOME of every invocation that ran

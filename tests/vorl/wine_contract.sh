@@ -3,7 +3,7 @@
 # contract, in a home whose path holds spaces and non-ASCII letters, and prints one line per
 # check; first the cross-built core tests (vorl_core_tests.exe) when they are there. Exits 1
 # when a check failed. Needs Wine (scripts/install-deps.sh --windows); everything it makes,
-# its Wine prefix included, is removed at the end.
+# its Wine prefix included (unless WINEPREFIX names the caller's), is removed at the end.
 #   tests/vorl/wine_contract.sh [PATH_TO_VORL_EXE]   (default: build-windows/vorl/vorl.exe)
 set -euo pipefail
 
@@ -13,19 +13,30 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "Wine is not installed ($wine)" >&2; exit 2; }
 
 export WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-prefix.XXXXXX")
+# A caller's prefix (the Windows phase runs several programs in one) is used and left to it.
+own_prefix=
+if [ -z "${WINEPREFIX:-}" ]; then
+  own_prefix=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-prefix.XXXXXX")
+  WINEPREFIX=$own_prefix
+fi
 export WINEPREFIX
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-run.XXXXXX")
 pollers=()
 cleanup() {
   for pid in "${pollers[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX" "$work"
+  if [ -n "$own_prefix" ]; then
+    wineserver -k 2>/dev/null || true
+    rm -rf "$own_prefix"
+  fi
+  rm -rf "$work"
 }
 trap cleanup EXIT
-# One Wine server for all the runs: the first start in a new prefix takes many seconds.
-wineserver -p
-"$wine" cmd /c exit >/dev/null 2>&1 || true
+# One Wine server for all the runs: the first start in a new prefix takes many seconds. A
+# caller's prefix has its server already.
+if [ -n "$own_prefix" ]; then
+  wineserver -p
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+fi
 
 home="$work/J$(printf '\xc3\xb6')rg $(printf '\xc3\x9cn\xc3\xafc\xc3\xb8d\xc3\xa9') home"
 mkdir -p "$home"

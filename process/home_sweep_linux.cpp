@@ -1,5 +1,3 @@
-#include "process/home_sweep.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +11,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "process/home_sweep.h"
 
 namespace process {
 namespace {
@@ -88,6 +88,10 @@ int kill_round(const std::set<std::string>& homes) {
 }
 
 }  // namespace
+
+bool finds_processes_by_home() noexcept {
+    return true;
+}
 
 int kill_processes_at_home(const std::set<std::string>& homes) noexcept {
     if (homes.empty()) return 0;

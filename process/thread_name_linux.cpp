@@ -1,6 +1,6 @@
-#include "process/thread_name.h"
-
 #include <pthread.h>
+
+#include "process/thread_name.h"
 
 namespace process {
 

@@ -1,0 +1,70 @@
+#include "process/interrupt_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace process {
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM};
+
+sigset_t interrupt_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kInterrupts) sigaddset(&set, signal);
+    return set;
+}
+
+extern "C" void exit_at_once(int signal) {
+    ::_exit(128 + signal);
+}
+
+}  // namespace
+
+unsigned block_interrupts() noexcept {
+    const sigset_t blocked = interrupt_set();
+    sigset_t previous;
+    sigemptyset(&previous);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    unsigned already = 0;
+    for (unsigned i = 0; i < 2; ++i) {
+        if (sigismember(&previous, kInterrupts[i]) == 1) already |= 1U << i;
+    }
+    return already;
+}
+
+void unblock_interrupts(unsigned already_blocked) noexcept {
+    sigset_t restore;
+    sigemptyset(&restore);
+    for (unsigned i = 0; i < 2; ++i) {
+        if ((already_blocked & (1U << i)) == 0) sigaddset(&restore, kInterrupts[i]);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &restore, nullptr);
+}
+
+int wait_for_interrupt() noexcept {
+    const sigset_t waited = interrupt_set();
+    int signal = 0;
+    while (sigwait(&waited, &signal) != 0) {
+    }
+    return signal;
+}
+
+void wake_interrupt_waiter(pthread_t thread) noexcept {
+    pthread_kill(thread, SIGTERM);
+}
+
+void make_interrupts_immediate() noexcept {
+    struct sigaction immediate {};
+    immediate.sa_handler = exit_at_once;
+    sigemptyset(&immediate.sa_mask);
+    for (int signal : kInterrupts) sigaction(signal, &immediate, nullptr);
+    const sigset_t waited = interrupt_set();
+    pthread_sigmask(SIG_UNBLOCK, &waited, nullptr);
+}
+
+void exit_for_signal(int signal) noexcept {
+    ::_exit(128 + signal);
+}
+
+}  // namespace process

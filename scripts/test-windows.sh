@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Windows phase: cross-builds with MinGW-w64 (scripts/build-windows.sh) and runs under Wine,
+# in one Wine prefix made for the phase and removed at its end: the process layer's Windows
+# tests (the command-line table through CreateProcessW), then the reference vorl.exe's core
+# tests and its contract checks (tests/vorl/wine_contract.sh).
+#   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$root/build-windows"}
+start=$SECONDS
+
+"$root/scripts/build-windows.sh" "$dir"
+export WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-prefix.XXXXXX")
+export WINEPREFIX
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+# The first start in a new prefix takes many seconds: one Wine server serves the whole phase.
+wineserver -p
+/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+
+echo "== process layer (Windows) under Wine"
+/usr/lib/wine/wine64 "$dir/tests/windows/process_windows_tests.exe" </dev/null
+echo "== reference vorl.exe under Wine"
+"$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
+echo "== Windows phase took $((SECONDS - start)) s"

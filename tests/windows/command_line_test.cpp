@@ -1,0 +1,116 @@
+// The command-line table of tests/process, through a real CreateProcessW: a program that
+// echoes its argv must get every awkward argument byte for byte, started directly and through
+// a batch file (cmd.exe).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "process/wide_text.h"
+#include "process/windows_command_line.h"
+#include "tests/process/awkward_arguments.h"
+
+namespace {
+
+using process::utf8_from_wide;
+using process::wide_from_utf8;
+
+/// Closes a handle when it goes.
+struct Handle {
+    HANDLE value = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE h) : value(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (value != nullptr && value != INVALID_HANDLE_VALUE) ::CloseHandle(value);
+    }
+};
+
+std::filesystem::path beside_this_program(const wchar_t* name) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::filesystem::path(self).parent_path() / name;
+}
+
+std::string system_program(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    ::GetSystemDirectoryW(folder, MAX_PATH);
+    return utf8_from_wide((std::filesystem::path(folder) / name).wstring());
+}
+
+/// Starts `application` with `command_line` and returns what it wrote, split at the NULs.
+std::vector<std::string> run_and_split(const std::string& application,
+                                       const std::string& command_line) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return {"CreatePipe failed"};
+    Handle reader(read_end);
+    Handle writer(write_end);
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    std::wstring line = wide_from_utf8(command_line);
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(wide_from_utf8(application).c_str(), line.data(), nullptr, nullptr, TRUE,
+                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+        return {"CreateProcessW failed: " + std::to_string(::GetLastError())};
+    }
+    Handle process(started.hProcess);
+    Handle thread(started.hThread);
+    ::CloseHandle(writer.value);
+    writer.value = nullptr;
+    std::string out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        out.append(buffer, got);
+    }
+    ::WaitForSingleObject(started.hProcess, INFINITE);
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1) {
+        args.push_back(out.substr(start, end - start));
+    }
+    if (start != out.size()) args.push_back("unterminated: " + out.substr(start));
+    return args;
+}
+
+TEST(CreateProcessW, EveryAwkwardArgumentReachesTheProgramByteForByte) {
+    const std::string echo = utf8_from_wide(beside_this_program(L"echo_argv.exe").wstring());
+    EXPECT_EQ(run_and_split(echo, process::windows_command_line(echo, support::kAwkward)),
+              support::kAwkward);
+}
+
+TEST(CreateProcessW, ABatchFileGetsEverySafeArgumentByteForByte) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / L"vorl command line \u00e9";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path batch = folder / L"echo args.cmd";
+    {
+        std::ofstream script(batch, std::ios::binary);
+        script << "@\"" << utf8_from_wide(beside_this_program(L"echo_argv.exe").wstring())
+               << "\" %*\r\n";
+    }
+    std::vector<std::string> safe;
+    for (const std::string& arg : support::kAwkward) {
+        if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
+    }
+    const auto line = process::batch_command_line(system_program(L"cmd.exe"),
+                                                  utf8_from_wide(batch.wstring()), safe);
+    ASSERT_TRUE(std::holds_alternative<std::string>(line));
+    EXPECT_EQ(run_and_split(system_program(L"cmd.exe"), std::get<std::string>(line)), safe);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
