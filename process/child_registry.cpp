@@ -85,7 +85,7 @@ ChildWait wait_child(pid_t pid, bool block) noexcept {
 void kill_child(pid_t pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.children.count(pid) != 0) kill(-pid, SIGKILL);
+    if (r.children.contains(pid)) kill(-pid, SIGKILL);
 }
 
 void kill_job_children(JobId job) noexcept {

@@ -31,7 +31,9 @@ void InterruptHandler::stop() {
     if (!thread_.joinable()) return;
     State expected = State::waiting;
     if (state_.compare_exchange_strong(expected, State::stopped)) {
-        // Wakes the waiting thread, which sees the stopped state and returns.
+        // Wakes the waiting thread, which sees the stopped state and returns: the signal is
+        // blocked and taken by its sigwait, so it ends nothing.
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
         pthread_kill(thread_.native_handle(), SIGTERM);
     }
     // Otherwise a signal is being handled: its handling ends the process, so this never returns.

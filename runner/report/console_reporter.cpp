@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "process/signal_name.h"
 #include "runner/report/test_list.h"
@@ -65,6 +68,21 @@ const char* outcome_color(TestOutcome outcome) {
             return yellow;
     }
     return red;
+}
+
+/// Sorts `results` by test name, the rounds of a repeated test in the order they ran. A sort by
+/// (name, position) rather than std::stable_sort, whose temporary buffer libstdc++ 12 takes with
+/// a call that C++20 deprecates and clang reports.
+void sort_by_name(std::vector<TestResult>& results) {
+    std::vector<std::size_t> order(results.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(results[a].test->name, a) < std::tie(results[b].test->name, b);
+    });
+    std::vector<TestResult> sorted;
+    sorted.reserve(results.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(results[i]));
+    results = std::move(sorted);
 }
 
 }  // namespace
@@ -136,10 +154,7 @@ void ConsoleReporter::end_terse_line() {
 
 void ConsoleReporter::write_section(const char* title, std::vector<TestResult>& results) {
     if (results.empty()) return;
-    // Stable, so that the rounds of a repeated test keep their order.
-    std::stable_sort(results.begin(), results.end(), [](const TestResult& a, const TestResult& b) {
-        return a.test->name < b.test->name;
-    });
+    sort_by_name(results);
     std::string text;
     const bool any_output = std::any_of(results.begin(), results.end(),
                                         [](const TestResult& r) { return !r.output.empty(); });

@@ -27,7 +27,7 @@ SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder) 
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
     process::SpawnPlan launch{
         VORL_SUITE, {"--vorl", plan.tool, "--junit", junit.string(), "--timeout", "120"}, {}, true};
-    if (!plan.tests.empty()) launch.args.push_back("--exact");
+    if (!plan.tests.empty()) launch.args.emplace_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
     launch.env_changes = support::run_env(folder);
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());
