@@ -5,8 +5,8 @@
 #   package    that tree packed with cpack and checked by lintian           VORL_PACKAGE=0
 #   asan       AddressSanitizer+UndefinedBehaviorSanitizer tree, CTest      VORL_SANITIZERS=0
 #   tsan       ThreadSanitizer tree, CTest                                  VORL_SANITIZERS=0
-#   clang      the clang-19 tree, all of CTest                              VORL_CLANG=0
-#   tidy       clang-tidy-19 over our own sources, from the clang tree      VORL_TIDY=0
+#   clang      the clang-19 tree, each source on its own, all of CTest      VORL_CLANG=0
+#   tidy       clang-tidy-19 over our sources and tests (.clang-tidy)       VORL_TIDY=0
 #   portable   scripts/test-portable.sh, where it exists                    VORL_PORTABLE=0
 #   windows    scripts/test-windows.sh, where it exists                     VORL_WINDOWS=0
 # Setting a variable to 0 skips its phases. The sanitizer trees leave out the fault and
@@ -61,17 +61,18 @@ package() {
   return "$status"
 }
 
+# The clang tree compiles each source on its own: it proves that every source includes what it
+# uses, and gives clang-tidy one compile command a source.
 clang_tree() {
-  CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang" "$@"
+  CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang" -DVORL_UNITY_BUILD=OFF
 }
 
-# clang-tidy over the .cpp files of our own rooms (tests/ keeps its own, smaller check set), with
-# the compile commands of the clang tree; configuring is enough where the clang phase was skipped.
+# clang-tidy over the .cpp files of our rooms and tests, with the compile commands of the clang
+# tree (configuring it is enough: the clang phase may have been skipped).
 tidy() {
   local dir=$root/build-clang
-  if [ ! -f "$dir/compile_commands.json" ]; then
-    CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DBUILD_TESTING=ON >/dev/null
-  fi
+  CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON \
+    -DBUILD_TESTING=ON -DVORL_UNITY_BUILD=OFF >/dev/null
   run-clang-tidy-19 -quiet -p "$dir" -j "$jobs" -warnings-as-errors='*' \
     "^$root/(suite|runner|process|text|vorl|tests)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
     { grep -v '^clang-tidy-19 \|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
