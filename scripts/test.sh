@@ -6,7 +6,7 @@
 #   asan       AddressSanitizer+UndefinedBehaviorSanitizer tree, CTest      VORL_SANITIZERS=0
 #   tsan       ThreadSanitizer tree, CTest                                  VORL_SANITIZERS=0
 #   clang      the clang-19 tree, each source on its own, all of CTest      VORL_CLANG=0
-#   tidy       clang-tidy-19 over our sources and tests (.clang-tidy)       VORL_TIDY=0
+#   tidy       clang-tidy-19 over the sources of our rooms (.clang-tidy)   VORL_TIDY=0
 #   portable   scripts/test-portable.sh, where it exists                    VORL_PORTABLE=0
 #   windows    scripts/test-windows.sh, where it exists                     VORL_WINDOWS=0
 # Setting a variable to 0 skips its phases. The sanitizer trees leave out the fault and
@@ -67,15 +67,16 @@ clang_tree() {
   CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang" -DVORL_UNITY_BUILD=OFF
 }
 
-# clang-tidy over the .cpp files of our rooms and tests, with the compile commands of the clang
-# tree (configuring it is enough: the clang phase may have been skipped).
+# clang-tidy over the .cpp files of our rooms, with the compile commands of the clang tree
+# (configuring it is enough: the clang phase may have been skipped). Not over tests/: twice the
+# files, for checks that matter less in code that only runs in our own CI.
 tidy() {
   local dir=$root/build-clang
   CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON \
     -DBUILD_TESTING=ON -DVORL_UNITY_BUILD=OFF >/dev/null
   run-clang-tidy-19 -quiet -p "$dir" -j "$jobs" -warnings-as-errors='*' \
-    "^$root/(suite|runner|process|text|vorl|tests)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
-    { grep -v '^clang-tidy-19 \|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
+    "^$root/(suite|runner|process|text|vorl)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
+    { grep -v '^\[ *[0-9]*/[0-9]*\]\|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
         "$dir/clang-tidy.log"; return 1; }
 }
 
