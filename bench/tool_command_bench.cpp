@@ -16,10 +16,10 @@ constexpr const char* kTrue = "/bin/true";
 /// A full run as a test makes it: three pipes, the child's own process group, the registry,
 /// one poll loop, and the run's transcript kept in the test's captured output.
 void BM_ToolCommandRun(benchmark::State& state) {
-    std::string captured;
-    const runner::CaptureScope capture(&captured);
+    runner::TestLog log;
+    const runner::CaptureScope capture(&log);
     for (auto _ : state) {
-        captured.clear();
+        (void)log.take_output();
         process::Result<fixture::ToolOutput> output = fixture::ToolCommand(kTrue).run();
         if (!output.ok() || output.value().exit_code() != 0) state.SkipWithError("run failed");
     }

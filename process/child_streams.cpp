@@ -13,61 +13,53 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// How often a child whose pipes are quiet is probed for its end. Only a child that leaves
-/// its output open past its exit (or runs long) is ever probed: an ending child closes its
-/// pipes and wakes the loop at once.
-constexpr std::chrono::milliseconds kExitProbe{100};
-
 int timeout_ms(Clock::time_point now, Clock::time_point wake) {
     if (wake <= now) return 0;
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
 }
 
-/// One output pipe being read into its kept stream.
+/// One output pipe being read into its stream.
 struct Reading {
     FileDescriptor* fd;
-    KeptStream* kept;
+    OutputStream stream;
 };
 
 }  // namespace
 
-bool read_into(const FileDescriptor& pipe, KeptStream& kept, char* buffer, std::size_t size) {
+bool read_into(const FileDescriptor& pipe, ChildOutput& output, OutputStream stream, char* buffer,
+               std::size_t size) {
     const ssize_t got = ::read(pipe.get(), buffer, size);
     if (got > 0) {
-        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        if (!kept.over_cap && !append_within_cap(kept.bytes, chunk)) kept.over_cap = true;
+        output.add(stream, std::string_view(buffer, static_cast<std::size_t>(got)));
         return true;
     }
     // EINTR: nothing was read, the next poll retries; EAGAIN cannot happen on a blocking pipe
     // but costs nothing to allow.
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-    if (got < 0) kept.bytes.clear();
+    output.end(stream, got < 0);
     return false;
 }
 
-Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
-                                    std::optional<Clock::time_point> deadline,
-                                    ServedStreams so_far) {
-    ServedStreams served = std::move(so_far);
-    served.end = StreamsEnd::closed;
+Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
+                                 std::optional<Clock::time_point> deadline, ChildOutput& output) {
     FileDescriptor& in = child.stdin_pipe();
     if (input.empty()) in.close();
     if (in.is_open()) {
         Result<Done> nonblocking = in.set_nonblocking();
         if (!nonblocking.ok()) return nonblocking.error();
     }
-    Reading readings[2] = {{&child.stdout_pipe(), &served.out},
-                           {&child.stderr_pipe(), &served.err}};
+    Reading readings[2] = {{&child.stdout_pipe(), OutputStream::standard_output},
+                           {&child.stderr_pipe(), OutputStream::standard_error}};
     bool exited = false;
     Clock::time_point grace_end{};
-    Clock::time_point next_probe = Clock::now() + kExitProbe;
+    Clock::time_point next_probe = Clock::now() + EXIT_PROBE;
     char buffer[65536];
 
     for (;;) {
         const bool reading_open = readings[0].fd->is_open() || readings[1].fd->is_open();
         // Once the child has gone, input nobody reads any more is dropped.
         if (exited && in.is_open()) in.close();
-        if (!reading_open && !in.is_open()) return served;
+        if (!reading_open && !in.is_open()) return StreamsEnd::closed;
 
         Clock::time_point now = Clock::now();
         const bool deadline_passed = deadline && now >= *deadline;
@@ -79,16 +71,10 @@ Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
                 grace_end = now + PIPE_CLOSE_GRACE;
                 continue;
             }
-            next_probe = now + kExitProbe;
+            next_probe = now + EXIT_PROBE;
         }
-        if (exited && now >= grace_end) {
-            served.end = StreamsEnd::held_after_exit;
-            break;
-        }
-        if (!exited && deadline_passed) {
-            served.end = StreamsEnd::deadline;
-            break;
-        }
+        if (exited && now >= grace_end) return StreamsEnd::held_after_exit;
+        if (!exited && deadline_passed) return StreamsEnd::deadline;
 
         pollfd watched[3];
         nfds_t count = 0;
@@ -116,15 +102,12 @@ Result<ServedStreams> serve_streams(Subprocess& child, std::string_view input,
             }
             for (Reading& reading : readings) {
                 if (reading.fd->is_open() && reading.fd->get() == watched[i].fd &&
-                    !read_into(*reading.fd, *reading.kept, buffer, sizeof buffer)) {
+                    !read_into(*reading.fd, output, reading.stream, buffer, sizeof buffer)) {
                     reading.fd->close();
                 }
             }
         }
     }
-    served.out.held_open = readings[0].fd->is_open();
-    served.err.held_open = readings[1].fd->is_open();
-    return served;
 }
 
 }  // namespace process

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
+#include "process/rewritable_file.h"
 #include "process/standard_streams.h"
 #include "runner/cli/bash_completion.h"
 #include "runner/cli/help_text.h"
@@ -128,7 +130,9 @@ SchedulerConfig scheduler_config(const RunOptions& options, ExpectedFailures exp
 
 /// The console or JSON report, as the options ask.
 std::unique_ptr<Reporter> main_reporter(const RunOptions& options, TextSink& out) {
-    if (options.format == ReportFormat::json) return std::make_unique<JsonReporter>(out);
+    if (options.format == ReportFormat::json) {
+        return std::make_unique<JsonReporter>(out, options.show_output);
+    }
     ConsoleSettings settings;
     settings.terse = options.format == ReportFormat::terse;
     settings.color = use_color(options.color);
@@ -137,43 +141,68 @@ std::unique_ptr<Reporter> main_reporter(const RunOptions& options, TextSink& out
     return std::make_unique<ConsoleReporter>(out, settings);
 }
 
-/// The exit status and message for a run that selected no test, if that matters.
-int judge_empty_selection(NoTestsChoice choice) {
-    const std::string why =
-        "no tests to run: a filter selects every test whose name contains it as a substring "
-        "(the whole name with --exact); --list shows the names";
+constexpr const char* no_tests_reason =
+    "no tests to run: a filter selects every test whose name contains it as a substring (the "
+    "whole name with --exact); --list shows the names";
+
+/// Says on standard error what a selection of no tests amounts to, if anything.
+void note_empty_selection(NoTestsChoice choice) {
     switch (choice) {
         case NoTestsChoice::pass:
-            return 0;
+            return;
         case NoTestsChoice::warn:
-            report_error("warning: " + why);
-            return 0;
+            report_error(std::string("warning: ") + no_tests_reason);
+            return;
         case NoTestsChoice::fail:
-            report_error("error: " + why);
-            return no_tests_status;
+            report_error(std::string("error: ") + no_tests_reason);
+            return;
     }
-    return 0;
 }
 
 /// Ends every child process the run started, then runs the extension's end-of-run hook and
-/// returns its problems.
+/// returns its warnings.
 std::vector<std::string> end_run(const RunnerExtension& extension) {
     process::end_all_children();
     return extension.at_run_end ? extension.at_run_end() : std::vector<std::string>{};
 }
 
-/// Writes each problem on standard error; true when there was any.
-bool report_problems(const std::vector<std::string>& problems) {
-    for (const std::string& problem : problems) report_error("error: " + problem);
-    return !problems.empty();
+/// Writes the list of expected failures from the run's results, unless a failure that is an
+/// error makes the run unable to say which tests fail. An error message, or empty.
+std::string write_expected_failures(process::RewritableFile& file, const std::string& path,
+                                    const RunTally& tally) {
+    const std::set<std::string_view> errors = tally.error_names();
+    if (!errors.empty()) {
+        file.discard();
+        std::string names;
+        for (std::string_view name : errors)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        return "not writing " + path + ": " + count_tests(errors.size()) +
+               " failed with an error, not a verdict, so this run cannot tell which tests fail (" +
+               names + ")";
+    }
+    process::Result<process::Done> written = file.rewrite(
+        updated_name_list(file.old_content(), tally.ran_names(), tally.failed_names()));
+    return written.ok() ? std::string() : written.error().description;
 }
 
 int run_selected(const RunOptions& options, RunPlan plan) {
     const Selection& selection = plan.selection;
     const RunnerExtension& extension = plan.extension;
     FdSink out(process::STANDARD_OUTPUT);
-    JunitReporter junit(options.junit_paths, std::move(plan.suite_name));
+    // Every file the run writes at its end is opened now: a path that cannot be written stops
+    // the run before any test runs.
+    std::optional<process::RewritableFile> list_file;
+    if (options.write_expected_failures_file) {
+        auto opened = process::RewritableFile::open(*options.write_expected_failures_file);
+        if (!opened.ok()) {
+            report_error("error: " + opened.error().description);
+            return failed_status;
+        }
+        list_file.emplace(std::move(opened).value());
+    }
+    JunitReporter junit(options.junit_paths, std::move(plan.suite_name), options.show_output);
     if (!junit.error().empty()) {
+        if (list_file) list_file->discard();
         report_error("error: " + junit.error());
         return failed_status;
     }
@@ -185,29 +214,45 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
     ReporterGroup reporters({report.get(), &junit});
     const auto start = std::chrono::steady_clock::now();
+    Scheduler scheduler(scheduler_config(options, std::move(plan.expected_failures)), reporters);
 
     process::InterruptHandler interrupts([&](int signal) {
-        report_problems(end_run(extension));
-        reporters.run_interrupted(signal, seconds_since(start));
+        // The running tests as far as they got, before their processes are ended.
+        RunInterruption interruption{signal, 0, scheduler.interrupt(), {}};
+        interruption.warnings = end_run(extension);
+        interruption.seconds = seconds_since(start);
+        reporters.run_interrupted(interruption);
     });
 
     std::optional<std::uint32_t> seed;
     if (options.shuffle) seed = options.shuffle_seed.value_or(std::random_device()());
-    reporters.run_started(RunStart{selection.tests.size(), seed, std::move(plan.properties)});
-    Scheduler scheduler(scheduler_config(options, std::move(plan.expected_failures)), reporters);
+    reporters.run_started(
+        RunStart{selection.tests.size(), selection.tests, seed, std::move(plan.properties)});
     ShuffledOrder order(selection.tests, seed);
     for (unsigned round = 0; round < options.repeat && !scheduler.stopped(); ++round) {
         scheduler.run(order.next_round());
+        // The interrupt reports what happened and ends the process.
+        if (scheduler.interrupted()) interrupts.stop();
     }
 
-    const std::vector<std::string> problems = end_run(extension);
+    std::vector<std::string> warnings = end_run(extension);
     const bool abandoned_workers = !scheduler.all_workers_finished();
     const RunTally& tally = scheduler.tally();
-    const RunSummary summary{tally.totals(), selection.filtered_out,
-                             selection.tests.size() - tally.tests_seen(), seconds_since(start)};
+    RunSummary summary;
+    summary.totals = tally.totals();
+    summary.filtered_out = selection.filtered_out;
+    summary.not_run = selection.tests.size() - tally.tests_seen();
+    summary.seconds = seconds_since(start);
+    summary.passed = summary.totals.ok() &&
+                     !(selection.tests.empty() && options.no_tests == NoTestsChoice::fail);
+    summary.warnings = std::move(warnings);
     reporters.run_finished(summary);
 
-    int status = summary.totals.ok() ? 0 : failed_status;
+    int status = summary.passed ? 0 : failed_status;
+    if (selection.tests.empty()) {
+        note_empty_selection(options.no_tests);
+        if (options.no_tests == NoTestsChoice::fail) status = no_tests_status;
+    }
     if (out.error() != 0) {
         report_error("error: " + process::os_error("write the report", out.error()).description);
         status = failed_status;
@@ -216,16 +261,14 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + junit.error());
         status = failed_status;
     }
-    if (report_problems(problems)) status = failed_status;
-    if (options.write_expected_failures_file) {
+    if (list_file) {
         const std::string error =
-            write_name_list(*options.write_expected_failures_file, tally.failed_names());
+            write_expected_failures(*list_file, *options.write_expected_failures_file, tally);
         if (!error.empty()) {
             report_error("error: " + error);
             status = failed_status;
         }
     }
-    if (selection.tests.empty() && status == 0) status = judge_empty_selection(options.no_tests);
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
         // Returning would destroy what those workers may still touch: leave without it.
@@ -261,6 +304,12 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
         out.write(answer);
         return out.error() == 0 ? 0 : failed_status;
     }
+    if (options.shard && options.shard_source) {
+        // A variable the user may not know they have must not silently change the run.
+        report_error("note: running shard " + std::to_string(options.shard->index + 1) + " of " +
+                     std::to_string(options.shard->count) + " of the selected tests, as " +
+                     *options.shard_source + " ask");
+    }
     const Selection selection = select_tests(registry, options);
     if (options.shard_status_file) {
         const std::string& path = *options.shard_status_file;
@@ -276,8 +325,8 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
     if (options.expected_failures_file) {
         auto listed = read_expected_failures(*options.expected_failures_file, registry);
-        if (const std::string* error = std::get_if<std::string>(&listed)) {
-            report_error("error: " + *error);
+        if (const auto* errors = std::get_if<std::vector<std::string>>(&listed)) {
+            for (const std::string& error : *errors) report_error("error: " + error);
             return failed_status;
         }
         plan.expected_failures = std::move(std::get<ExpectedFailures>(listed));

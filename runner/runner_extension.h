@@ -64,9 +64,9 @@ struct RunnerExtension {
     /// Runs after the last test, once the runner has ended every child process the run started
     /// (process::end_all_children), and before the closing report: when the run has finished,
     /// and when a signal interrupts it (then on the thread that handles the signal, which may
-    /// come while the finished run's call is still under way). Each problem it returns is
-    /// written to standard error as "error: <problem>"; after a finished run, any problem makes
-    /// the exit status 101.
+    /// come while the finished run's call is still under way). What it returns are warnings of
+    /// the run: the reports show them (the console under "warnings:", JSON and JUnit beside the
+    /// closing counts); they change no verdict and no exit status.
     std::function<std::vector<std::string>()> at_run_end;
     /// Runs when run_tests is about to return after a run, with everything reported. It does
     /// not run when the process ends without returning: after an interrupt, or when a test

@@ -17,7 +17,8 @@
 namespace {
 
 /// Sets the tool of this run from the option, VORL_EXE or the built-in tool; an error when
-/// none of them names one, a note when the chosen one cannot be run.
+/// none of them names one. Notes on standard error where the tool came from when the command
+/// line or the environment chose it, and when it cannot be run.
 runner::Preflight choose_vorl(const std::optional<std::string>& option) {
     const auto choice =
         suite::choose_tool(option, process::environment_variable("VORL_EXE"),
@@ -29,9 +30,14 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option) {
     }
     fixture::set_vorl_exe(choice->path);
     runner::Preflight preflight;
+    if (choice->source != "built-in") {
+        // A variable the user may not know they have must not silently change the run.
+        preflight.note = "note: testing " + choice->path + ", named by " + choice->source;
+    }
     if (const auto problem = process::why_not_executable(choice->path)) {
-        preflight.note = "warning: the vorl under test (" + choice->source +
-                         ") cannot be run: " + choice->path + ": " + *problem;
+        if (!preflight.note.empty()) preflight.note += '\n';
+        preflight.note += "warning: the vorl under test (" + choice->source +
+                          ") cannot be run: " + choice->path + ": " + *problem;
     }
     return preflight;
 }

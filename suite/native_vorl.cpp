@@ -16,8 +16,6 @@
 #include "suite/fixture/poll_child.h"
 #include "suite/fixture/poll_timing.h"
 #include "suite/fixture/sandbox_home.h"
-#include "suite/fixture/stdout_capture.h"
-#include "suite/fixture/stdout_reader.h"
 #include "suite/fixture/tool_command.h"
 #include "suite/test_registry.h"
 
@@ -196,14 +194,10 @@ VORL_TEST(native_poll_and_deliver) {
 
 VORL_TEST(deferred_send_does_not_wake_idle_poll) {
     SandboxHome home = sandbox_home();
+    // The poller's one reader reads both of its streams from its start; the test looks at the
+    // complete lines of its standard output (snapshot).
     PollChild poller =
         spawn_poll_child(home.path(), {"poll", "parent", "--setup"}, "failed to spawn poll parent");
-    process::FileDescriptor poller_stdout = take_stdout(poller);
-    auto capture = std::make_shared<StdoutCapture>();
-    // The poller's standard error is drained by the reader, so that a chatty poller cannot
-    // block on a full pipe.
-    StdoutReader reader =
-        start_stdout_reader(std::move(poller_stdout), capture, take_stderr(poller));
     pause_for(POLL_SETTLE_DELAY);
 
     ToolOutput deferred = expect_run(
@@ -220,9 +214,9 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
         fail(fill(fill("poll child exited early after deferred send (status: {}); "
                        "stdout captured: {}",
                        early->to_string()),
-                  snapshot(capture)));
+                  snapshot(poller)));
     }
-    check_absent(snapshot(capture), "DEFERRED_NOTICE",
+    check_absent(snapshot(poller), "DEFERRED_NOTICE",
                  "deferred send must not wake idle poll, but stdout contained DEFERRED_NOTICE: {}");
 
     ToolOutput normal =
@@ -245,11 +239,11 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
         (void)kill(poller);
         (void)wait(poller);
         fail(fill("normal send did not wake poll within 2 s; captured stdout: {}",
-                  snapshot(capture)));
+                  snapshot(poller)));
     }
 
-    reader.join_after_exit("poll");
-    const std::string captured = snapshot(capture);
+    wait_for_stdout_end(poller);
+    const std::string captured = snapshot(poller);
     check_contains(captured, "REAL_MESSAGE",
                    "poll must deliver REAL_MESSAGE on normal send; got: {}");
     check_contains(captured, "DEFERRED_NOTICE",

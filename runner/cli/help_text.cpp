@@ -17,8 +17,8 @@ const HelpVariable runner_variables[] = {
     {"NO_COLOR", "when set and not empty, --color auto never colours"},
     {"XML_OUTPUT_FILE", "also write a JUnit XML report to this file"},
     {"TEST_TOTAL_SHARDS", "number of shards when --shard is not given"},
-    {"TEST_SHARD_INDEX", "this run's shard, 0-based, with TEST_TOTAL_SHARDS"},
-    {"GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX", "the same, when TEST_TOTAL_SHARDS is not set"},
+    {"TEST_SHARD_INDEX", "this run's shard, 0-based, with TEST_TOTAL_SHARDS (both or neither)"},
+    {"GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX", "the same, when neither of those is set"},
     {"TEST_SHARD_STATUS_FILE", "touched to show that sharding is supported"},
 };
 

@@ -188,7 +188,10 @@ std::vector<OptionRow> runner_options() {
                         "failure does not fail the run, their passing does",
                         &RunOptions::expected_failures_file));
     rows.push_back(file("--write-expected-failures",
-                        "write the names of the tests that failed in this run to FILE, sorted",
+                        "bring FILE, a list of expected failures, up to date with this run: the "
+                        "names of the selected tests that failed, sorted; the lines of tests "
+                        "that did not run, and comments, are kept; no list is written from a "
+                        "run in which a test failed with an error",
                         &RunOptions::write_expected_failures_file));
     return rows;
 }
@@ -243,6 +246,11 @@ std::string_view foreign_option_hint(std::string_view flag) {
         {"--repeat-until-fail", "here, use --repeat N with --fail-fast"},
         {"--no-fail-fast", "here, that is the default; --fail-fast turns it off"},
     }};
+    // "-j4" is "-j 4" written as one word.
+    if (flag.size() > 2 && flag.starts_with("-j") &&
+        flag.find_first_not_of("0123456789", 2) == std::string_view::npos) {
+        flag = "-j";
+    }
     for (const auto& [name, hint] : hints) {
         if (flag == name) return hint;
     }

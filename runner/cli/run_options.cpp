@@ -33,18 +33,25 @@ OptionError unknown_option(const std::string& arg, std::string_view flag) {
     return usage_error(std::move(message));
 }
 
-/// Reads the shard from `total_name` and `index_name`; nullopt when `total_name` is unset.
+/// Reads the shard from `total_name` and `index_name`; nullopt when neither is set. One of
+/// the two without the other is an error, whichever it is.
 std::optional<std::variant<Shard, OptionError>> shard_from(const EnvLookup& env,
                                                            const std::string& total_name,
                                                            const std::string& index_name) {
     const std::optional<std::string> total = env(total_name);
-    if (!total) return std::nullopt;
+    const std::optional<std::string> index = env(index_name);
+    if (!total && !index) return std::nullopt;
+    if (!total || !index) {
+        const std::string& set = total ? total_name : index_name;
+        const std::string& unset = total ? index_name : total_name;
+        return OptionError{OptionError::Source::environment,
+                           set + " is set but " + unset + " is not: set both, or neither"};
+    }
     const std::optional<unsigned> count = parse_positive(*total);
     if (!count) return env_error(total_name, *total, "a positive integer");
-    const std::string index = env(index_name).value_or("");
-    const std::optional<unsigned> position = parse_unsigned(index);
+    const std::optional<unsigned> position = parse_unsigned(*index);
     if (!position || *position >= *count) {
-        return env_error(index_name, index,
+        return env_error(index_name, *index,
                          ("an integer from 0 to " + total_name + " - 1").c_str());
     }
     return Shard{*position, *count};
@@ -62,11 +69,19 @@ std::optional<OptionError> apply_environment(ParseState& state, const EnvLookup&
     }
     if (!state.shard_given) {
         // The general variables first; the GoogleTest spelling only when they are absent.
-        auto shard = shard_from(env, "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX");
-        if (!shard) shard = shard_from(env, "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX");
+        std::string total = "TEST_TOTAL_SHARDS";
+        std::string index = "TEST_SHARD_INDEX";
+        auto shard = shard_from(env, total, index);
+        if (!shard) {
+            total = "GTEST_TOTAL_SHARDS";
+            index = "GTEST_SHARD_INDEX";
+            shard = shard_from(env, total, index);
+        }
         if (shard) {
             if (const OptionError* error = std::get_if<OptionError>(&*shard)) return *error;
             options.shard = std::get<Shard>(*shard);
+            options.shard_source = total + "=" + env(total).value_or("") + " and " + index + "=" +
+                                   env(index).value_or("");
         }
     }
     if (std::optional<std::string> status = env("TEST_SHARD_STATUS_FILE");

@@ -58,6 +58,9 @@ struct RunOptions {
     std::optional<std::string> expected_failures_file;
     std::optional<std::string> write_expected_failures_file;
     std::optional<Shard> shard;
+    /// The variables the shard came from, e.g. "GTEST_TOTAL_SHARDS=3 and GTEST_SHARD_INDEX=1";
+    /// none when it came from --shard or there is none.
+    std::optional<std::string> shard_source;
     std::optional<std::string> shard_status_file;
 };
 

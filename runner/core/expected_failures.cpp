@@ -4,15 +4,20 @@
 #include <cstdio>
 #include <memory>
 
-#include "process/file_descriptor.h"
+#include "process/os_error.h"
 
 namespace runner {
 namespace {
 
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+/// The test name a line of a list holds; empty for a comment or a blank line.
+std::string_view name_on(std::string_view line) {
+    return trimmed(line.substr(0, line.find('#')));
 }
 
 bool is_test(std::span<const TestCase> registry, std::string_view name) {
@@ -22,40 +27,68 @@ bool is_test(std::span<const TestCase> registry, std::string_view name) {
     return false;
 }
 
+/// The lines of `text`, each with its line feed (a last line without one is kept as it is).
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t size = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(0, size));
+        text.remove_prefix(size);
+    }
+    return lines;
+}
+
 }  // namespace
 
-std::variant<ExpectedFailures, std::string> read_expected_failures(
+std::variant<ExpectedFailures, std::vector<std::string>> read_expected_failures(
     const std::string& path, std::span<const TestCase> registry) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "re"),
                                                                &std::fclose);
-    if (!file) return process::os_error("read " + path, errno).description;
+    const auto unreadable = [&] {
+        return std::vector<std::string>{process::os_error("read " + path, errno).description};
+    };
+    if (!file) return unreadable();
     std::string text;
     char buffer[4096];
     while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) {
         text.append(buffer, got);
     }
-    if (std::ferror(file.get())) return process::os_error("read " + path, errno).description;
+    if (std::ferror(file.get())) return unreadable();
 
     ExpectedFailures names;
-    std::string_view rest = text;
-    for (unsigned line = 1; !rest.empty(); ++line) {
-        const std::size_t end = rest.find('\n');
-        std::string_view entry = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        entry = trimmed(entry.substr(0, entry.find('#')));
-        if (entry.empty()) continue;
-        if (!is_test(registry, entry)) {
-            return "cannot use " + path + ": line " + std::to_string(line) + ": '" +
-                   std::string(entry) + "' is not a test of this program";
+    std::vector<std::string> errors;
+    unsigned line = 0;
+    for (std::string_view entry : lines_of(text)) {
+        ++line;
+        const std::string_view name = name_on(entry);
+        if (name.empty()) continue;
+        if (!is_test(registry, name)) {
+            errors.push_back("cannot use " + path + ": line " + std::to_string(line) + ": '" +
+                             std::string(name) + "' is not a test of this program");
+            continue;
         }
-        names.emplace(entry);
+        names.emplace(name);
     }
+    if (!errors.empty()) return errors;
     return names;
 }
 
 void apply_expected_failure(TestResult& result) {
     switch (result.outcome) {
         case TestOutcome::failed:
+            if (result.failure && !result.failure->error.empty()) {
+                // Before the failure line, which ends the output as in every failure block.
+                const std::string failure = failure_text(result.test->name, *result.failure);
+                const std::size_t at = result.output.ends_with(failure)
+                                           ? result.output.size() - failure.size()
+                                           : result.output.size();
+                result.output.insert(at,
+                                     "this test is listed as an expected failure, but it "
+                                     "failed with an error, not a verdict: " +
+                                         result.failure->error + "\n");
+                return;
+            }
             result.outcome = TestOutcome::failed_as_expected;
             return;
         case TestOutcome::passed:
@@ -69,14 +102,30 @@ void apply_expected_failure(TestResult& result) {
     }
 }
 
-std::string write_name_list(const std::string& path, const std::vector<std::string>& names) {
+std::string updated_name_list(std::string_view existing, const std::set<std::string_view>& ran,
+                              const std::set<std::string_view>& failed) {
+    std::set<std::string_view> to_add = failed;
+    std::vector<std::string> lines;
+    for (std::string_view line : lines_of(existing)) {
+        const std::string_view name = name_on(line);
+        if (ran.count(name) != 0) {
+            if (failed.count(name) == 0) continue;
+            to_add.erase(name);
+        }
+        lines.emplace_back(line);
+        if (!lines.back().ends_with('\n')) lines.back() += '\n';
+    }
+    for (std::string_view name : to_add) {
+        auto place = lines.begin();
+        while (place != lines.end() && (name_on(*place).empty() || name_on(*place) < name)) {
+            ++place;
+        }
+        // After the comments and blank lines that stand right before the first later name.
+        lines.insert(place, std::string(name) + '\n');
+    }
     std::string text;
-    for (const std::string& name : names) text += name + '\n';
-    process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
-        path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
-    if (!file.ok()) return file.error().description;
-    const int error = process::write_all(file.value().get(), text);
-    return error == 0 ? std::string() : process::os_error("write " + path, error).description;
+    for (const std::string& line : lines) text += line;
+    return text;
 }
 
 }  // namespace runner

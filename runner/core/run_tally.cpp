@@ -26,11 +26,13 @@ bool worse_than(TestOutcome a, TestOutcome b) {
 }
 
 void RunTally::record(const TestResult& result) {
+    const bool error = result.failure && !result.failure->error.empty();
     const auto [entry, added] =
-        by_name_.try_emplace(result.test->name, Entry{result.outcome, result.flaky()});
+        by_name_.try_emplace(result.test->name, Entry{result.outcome, result.flaky(), error});
     if (added) return;
     Entry& known = entry->second;
     known.flaky = known.flaky || result.flaky();
+    known.error = known.error || error;
     if (worse_than(result.outcome, known.outcome)) known.outcome = result.outcome;
 }
 
@@ -42,13 +44,29 @@ RunTotals RunTally::totals() const {
     return totals;
 }
 
-std::vector<std::string> RunTally::failed_names() const {
-    std::vector<std::string> names;
+std::set<std::string_view> RunTally::ran_names() const {
+    std::set<std::string_view> names;
+    for (const auto& [name, entry] : by_name_) {
+        if (entry.outcome != TestOutcome::ignored) names.insert(name);
+    }
+    return names;
+}
+
+std::set<std::string_view> RunTally::failed_names() const {
+    std::set<std::string_view> names;
     for (const auto& [name, entry] : by_name_) {
         if (entry.outcome == TestOutcome::failed ||
             entry.outcome == TestOutcome::failed_as_expected) {
-            names.emplace_back(name);
+            names.insert(name);
         }
+    }
+    return names;
+}
+
+std::set<std::string_view> RunTally::error_names() const {
+    std::set<std::string_view> names;
+    for (const auto& [name, entry] : by_name_) {
+        if (entry.error) names.insert(name);
     }
     return names;
 }

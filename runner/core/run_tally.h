@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,18 @@ class RunTally {
     RunTotals totals() const;
     /// How many different tests have a result.
     std::size_t tests_seen() const { return by_name_.size(); }
-    /// The names of the tests that failed in some round (as expected or not), sorted.
-    std::vector<std::string> failed_names() const;
+    /// The names of the tests that ran (were not ignored) in some round.
+    std::set<std::string_view> ran_names() const;
+    /// The names of the tests that failed in some round (as expected or not).
+    std::set<std::string_view> failed_names() const;
+    /// The names of the tests whose worst round failed with an error, not a verdict.
+    std::set<std::string_view> error_names() const;
 
   private:
     struct Entry {
         TestOutcome outcome;
         bool flaky;
+        bool error;
     };
     std::map<std::string_view, Entry> by_name_;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runner/core/expected_failures.h"
 #include "runner/core/run_tally.h"
@@ -32,7 +33,8 @@ struct SchedulerConfig {
 struct WorkerBoard;
 
 /// Runs tests on worker threads, each named after its test and working for a process::Job of
-/// its own (a test that times out has its job cancelled), and tells `reporter` of every started,
+/// its own (a test that times out has its job cancelled, and its result is its output so far,
+/// unfinished steps included, and the timeout), and tells `reporter` of every started,
 /// finished (or slow) test. Never prints. Tests start in the order given, at most `threads` at a
 /// time; with one thread they finish in that order. Keeps a tally over every round it runs.
 class Scheduler {
@@ -55,6 +57,13 @@ class Scheduler {
 
     /// False while a worker abandoned after a timeout is still running its test.
     bool all_workers_finished() const;
+
+    /// Safe from any thread, once the run is interrupted: from now on no test starts and no
+    /// result is reported (what ends a test now is the interrupt, not the test). Returns the
+    /// tests that were running, each as far as it got, in the order they started.
+    std::vector<InterruptedTest> interrupt();
+    /// True once interrupt was called; run then returns without waiting for its tests.
+    bool interrupted() const;
 
   private:
     SchedulerConfig config_;

@@ -30,7 +30,7 @@ std::optional<FailureInfo> run_body(const TestCase& test) {
         return std::nullopt;
     } catch (const TestFailure& failure) {
         return FailureInfo{failure.message, failure.where.file_name(), failure.where.line(),
-                           failure.where.column()};
+                           failure.where.column(), failure.error};
     } catch (...) {
         return failure_at_definition(test, describe_current_exception());
     }
@@ -74,17 +74,19 @@ std::string describe_current_exception() {
     }
 }
 
-TestResult run_one_test(const TestCase& test, bool capture) {
+TestResult run_one_test(const TestCase& test, TestLog& log) {
     TestResult result;
     result.test = &test;
     const auto started = std::chrono::steady_clock::now();
     std::optional<FailureInfo> failure;
     {
-        const CaptureScope scope(capture ? &result.output : nullptr);
+        const CaptureScope scope(&log);
         const TestClockScope clock;
         failure = judge(test, run_body(test));
         if (failure) write_test_output(failure_text(test.name, *failure));
     }
+    result.output = log.take_output();
+    result.warnings = log.take_warnings();
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     result.outcome = failure ? TestOutcome::failed : TestOutcome::passed;
@@ -92,21 +94,24 @@ TestResult run_one_test(const TestCase& test, bool capture) {
     return result;
 }
 
-TestResult run_with_retries(const TestCase& test, bool capture, unsigned tries_allowed) {
+TestResult run_with_retries(const TestCase& test, TestLog& log, unsigned tries_allowed) {
     std::vector<FailedTry> failed_tries;
+    std::vector<std::string> warnings;
     double seconds = 0;
     for (unsigned attempt = 1;; ++attempt) {
-        TestResult result = run_one_test(test, capture);
+        TestResult result = run_one_test(test, log);
+        warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
         seconds += result.seconds;
         if (result.outcome != TestOutcome::failed || attempt >= tries_allowed) {
             result.seconds = seconds;
             result.try_number = attempt;
             result.tries_allowed = tries_allowed;
             result.failed_tries = std::move(failed_tries);
+            result.warnings = std::move(warnings);
             return result;
         }
-        failed_tries.push_back(
-            FailedTry{std::move(*result.failure), std::move(result.output), result.seconds});
+        failed_tries.push_back(FailedTry{std::move(*result.failure), std::move(result.output),
+                                         result.seconds, attempt});
     }
 }
 

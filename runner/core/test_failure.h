@@ -10,6 +10,9 @@ namespace runner {
 struct TestFailure {
     std::string message;
     std::source_location where;
+    /// Set when the failure is an error of the test rather than a verdict on what it tests:
+    /// why (e.g. the program under test could not be started). Empty for a verdict.
+    std::string error{};
 };
 
 /// Ends the current test with `message`, recording the position of the failing check.

@@ -23,6 +23,9 @@ struct FailureInfo {
     std::string file;
     unsigned line = 0;
     unsigned column = 0;
+    /// Set when the failure is an error of the test, no verdict on what it tests: why. Such a
+    /// failure is never an expected one.
+    std::string error{};
 };
 
 /// One try of a test that failed and was run again.
@@ -30,6 +33,7 @@ struct FailedTry {
     FailureInfo failure;
     std::string output;  ///< captured output of that try, ending with the failure line
     double seconds = 0;
+    unsigned try_number = 1;
 };
 
 /// The outcome of one selected test, as the scheduler reports it.
@@ -43,9 +47,17 @@ struct TestResult {
     unsigned try_number = 1;  ///< the try that decided the outcome, from 1
     unsigned tries_allowed = 1;           ///< 1 plus the retries the test was given
     std::vector<FailedTry> failed_tries;  ///< the tries before the deciding one, oldest first
+    std::vector<std::string> warnings;    ///< what the tests said that changes no verdict
 
     /// Passed, but only on a retry.
     bool flaky() const { return outcome == TestOutcome::passed && try_number > 1; }
+};
+
+/// A test that was still running when the run was interrupted, as far as it got.
+struct InterruptedTest {
+    const TestCase* test = nullptr;
+    double seconds = 0;
+    std::string output;  ///< its output so far and what its unfinished steps say
 };
 
 /// "thread 'NAME' failed at FILE:LINE:COLUMN:\nMESSAGE\n", the line the runner adds to the

@@ -17,8 +17,9 @@ struct ConsoleSettings {
 };
 
 /// The report on standard output: "running N tests", a line (or with the terse style a
-/// character) per finished test, the successes and failures with their output, and the
-/// summary line.
+/// character) per finished test, the successes (with --show-output: passing tests, the failed
+/// tries of flaky ones, and expected failures) and failures with their output, the warnings,
+/// and the summary line.
 class ConsoleReporter : public Reporter {
   public:
     ConsoleReporter(TextSink& out, ConsoleSettings settings) : out_(out), settings_(settings) {}
@@ -28,13 +29,21 @@ class ConsoleReporter : public Reporter {
     void test_finished(const TestResult& result) override;
     void test_slow(std::string_view name, std::string_view seconds) override;
     void run_finished(const RunSummary& summary) override;
-    void run_interrupted(int signal, double seconds) override;
+    void run_interrupted(const RunInterruption& interruption) override;
+
+    /// One block of a test's output: its header line ("---- NAME stdout ----" or a variant)
+    /// and the text under it.
+    struct Block {
+        std::string header;
+        std::string text;
+    };
 
   private:
     std::string painted(std::string_view word, const char* color_code) const;
     std::string result_word(const TestResult& result) const;
     void end_terse_line();
     void write_section(const char* title, std::vector<TestResult>& results);
+    void write_warnings(const std::vector<std::string>& run_warnings);
 
     TextSink& out_;
     ConsoleSettings settings_;
@@ -43,6 +52,8 @@ class ConsoleReporter : public Reporter {
     bool terse_line_open_ = false;
     std::vector<TestResult> failed_;
     std::vector<TestResult> succeeded_;
+    std::vector<TestResult> expected_;
+    std::vector<std::string> warnings_;  ///< of the tests, each as "NAME: TEXT"
 };
 
 }  // namespace runner

@@ -12,19 +12,52 @@ const char* event_name(TestOutcome outcome) {
             return "ok";
         case TestOutcome::failed:
         case TestOutcome::passed_unexpectedly:
+        case TestOutcome::failed_as_expected:
             return "failed";
         case TestOutcome::ignored:
-        case TestOutcome::failed_as_expected:
             return "ignored";
     }
     return "failed";
 }
 
+/// The counts as the console's summary gives them.
 JsonLine& counts(JsonLine& line, const RunTotals& totals) {
     return line.number("passed", totals.passed)
-        .number("failed", totals.failed + totals.passed_unexpectedly)
-        .number("ignored", totals.ignored + totals.failed_as_expected)
+        .number("failed", totals.failed)
+        .number("ignored", totals.ignored)
         .number("measured", 0);
+}
+
+/// A failure's message and the position of the failing check, and why it is an error when it
+/// is one.
+JsonLine& failure_members(JsonLine& line, const FailureInfo& failure) {
+    line.text("message", failure.message)
+        .text("location", failure.file + ':' + std::to_string(failure.line) + ':' +
+                              std::to_string(failure.column));
+    if (!failure.error.empty()) line.text("error", failure.error);
+    return line;
+}
+
+std::string warnings_array(const std::vector<std::string>& warnings) {
+    std::string array = "[";
+    for (const std::string& warning : warnings) {
+        if (array.size() > 1) array += ',';
+        array += json_string(warning);
+    }
+    return array + ']';
+}
+
+/// The failed tries of a flaky pass, each with its number, time, failure and output.
+std::string failed_tries_array(const TestResult& result) {
+    std::string array = "[";
+    for (const FailedTry& failed : result.failed_tries) {
+        if (array.size() > 1) array += ',';
+        JsonLine entry;
+        entry.number("try", failed.try_number).seconds("exec_time", failed.seconds);
+        failure_members(entry, failed.failure).text("stdout", failed.output);
+        array += entry.object();
+    }
+    return array + ']';
 }
 
 }  // namespace
@@ -56,23 +89,27 @@ void JsonReporter::test_finished(const TestResult& result) {
             if (result.flaky()) {
                 line.flag("flaky", true)
                     .number("try", result.try_number)
-                    .number("tries_allowed", result.tries_allowed);
+                    .number("tries_allowed", result.tries_allowed)
+                    .raw("failed_tries", failed_tries_array(result));
             }
+            if (show_output_ && !result.output.empty()) line.text("stdout", result.output);
             break;
         case TestOutcome::failed:
-            line.text("stdout", result.output);
+            failure_members(line, *result.failure).text("stdout", result.output);
             if (result.tries_allowed > 1) line.number("tries", result.try_number);
             break;
         case TestOutcome::ignored:
             if (result.test->ignore_reason) line.text("reason", *result.test->ignore_reason);
             break;
         case TestOutcome::failed_as_expected:
-            line.text("reason", "expected failure").text("stdout", result.output);
+            line.flag("expected", true).text("reason", "expected failure");
+            failure_members(line, *result.failure).text("stdout", result.output);
             break;
         case TestOutcome::passed_unexpectedly:
             line.text("reason", "unexpectedly passing").text("stdout", result.output);
             break;
     }
+    if (!result.warnings.empty()) line.raw("warnings", warnings_array(result.warnings));
     out_.write(line.line());
 }
 
@@ -87,7 +124,7 @@ void JsonReporter::test_slow(std::string_view name, std::string_view seconds) {
 
 void JsonReporter::run_finished(const RunSummary& summary) {
     JsonLine line;
-    line.text("type", "suite").text("event", summary.totals.ok() ? "ok" : "failed");
+    line.text("type", "suite").text("event", summary.passed ? "ok" : "failed");
     counts(line, summary.totals)
         .number("filtered_out", summary.filtered_out)
         .seconds("exec_time", summary.seconds)
@@ -95,16 +132,33 @@ void JsonReporter::run_finished(const RunSummary& summary) {
         .number("expected_failures", summary.totals.failed_as_expected)
         .number("unexpectedly_passing", summary.totals.passed_unexpectedly)
         .number("not_run", summary.not_run);
+    if (!summary.warnings.empty()) line.raw("warnings", warnings_array(summary.warnings));
     out_.write(line.line());
 }
 
-void JsonReporter::run_interrupted(int signal, double seconds) {
+void JsonReporter::run_interrupted(const RunInterruption& interruption) {
+    std::string text;
+    for (const InterruptedTest& test : interruption.running) {
+        text += JsonLine()
+                    .text("type", "test")
+                    .text("name", test.test->name)
+                    .text("event", "interrupted")
+                    .seconds("exec_time", test.seconds)
+                    .text("stdout", test.output)
+                    .line();
+    }
     JsonLine line;
     line.text("type", "suite")
         .text("event", "interrupted")
-        .text("signal", process::signal_name(signal));
-    counts(line, totals_).seconds("exec_time", seconds);
-    out_.write(line.line());
+        .text("signal", process::signal_name(interruption.signal));
+    counts(line, totals_)
+        .seconds("exec_time", interruption.seconds)
+        .number("expected_failures", totals_.failed_as_expected)
+        .number("unexpectedly_passing", totals_.passed_unexpectedly);
+    if (!interruption.warnings.empty()) {
+        line.raw("warnings", warnings_array(interruption.warnings));
+    }
+    out_.write(text + line.line());
 }
 
 }  // namespace runner

@@ -17,13 +17,15 @@ class JsonLine {
     /// Seconds with three decimals.
     JsonLine& seconds(std::string_view name, double value);
     JsonLine& flag(std::string_view name, bool value);
-
-    /// The object and a newline.
-    std::string line() const { return "{" + members_ + "}\n"; }
-
-  private:
+    /// A member whose value is already JSON text (an array or object).
     JsonLine& raw(std::string_view name, std::string_view json);
 
+    /// The object.
+    std::string object() const { return "{" + members_ + "}"; }
+    /// The object and a newline.
+    std::string line() const { return object() + "\n"; }
+
+  private:
     std::string members_;
 };
 

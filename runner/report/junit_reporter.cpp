@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "process/file_descriptor.h"
+#include "process/signal_name.h"
 #include "runner/core/run_tally.h"
 #include "runner/report/xml_text.h"
 
@@ -19,39 +20,71 @@ std::string attribute(std::string_view name, std::string_view value) {
     return ' ' + std::string(name) + "=\"" + xml_escape(value, XmlPlace::attribute) + '"';
 }
 
-std::string counts(const RunTotals& totals) {
-    return attribute("tests", std::to_string(totals.finished())) +
-           attribute("failures", std::to_string(totals.failed + totals.passed_unexpectedly)) +
-           attribute("errors", "0");
+/// How many testcases a document holds, and of what kind.
+struct CaseCounts {
+    std::size_t tests = 0;
+    std::size_t failures = 0;
+    std::size_t errors = 0;
+    std::size_t skipped = 0;
+};
+
+std::string counts(const CaseCounts& counts) {
+    return attribute("tests", std::to_string(counts.tests)) +
+           attribute("failures", std::to_string(counts.failures)) +
+           attribute("errors", std::to_string(counts.errors));
 }
 
-std::string failure_element(const char* element, const TestCase& test, const FailureInfo& failure) {
+std::string failure_element(const char* element, const TestCase& test, const FailureInfo& failure,
+                            std::string_view type = "failure") {
     return "      <" + std::string(element) + attribute("message", failure.message) +
-           attribute("type", "failure") + '>' +
+           attribute("type", type) + '>' +
            xml_escape(failure_text(test.name, failure), XmlPlace::content) + "</" + element + ">\n";
+}
+
+std::string text_element(std::string_view element, std::string_view text) {
+    if (text.empty()) return "";
+    return "<" + std::string(element) + '>' + xml_escape(text, XmlPlace::content) + "</" +
+           std::string(element) + ">";
 }
 
 std::string system_out(const std::string& output) {
     if (output.empty()) return "";
-    return "      <system-out>" + xml_escape(output, XmlPlace::content) + "</system-out>\n";
+    return "      " + text_element("system-out", output) + "\n";
 }
 
-/// The elements inside a testcase; empty for a plain pass.
-std::string testcase_body(const TestResult& result) {
+std::string system_err(const std::vector<std::string>& warnings, std::string_view indent) {
+    if (warnings.empty()) return "";
+    std::string lines;
+    for (const std::string& warning : warnings) lines += "warning: " + warning + '\n';
+    return std::string(indent) + text_element("system-err", lines) + "\n";
+}
+
+/// A failed try of a test that passed on a retry, as CI servers read it: its failure, with
+/// the failure text as the stack trace and the try's output.
+std::string flaky_failure(const TestCase& test, const FailedTry& failed) {
+    return "      <flakyFailure" + attribute("message", failed.failure.message) +
+           attribute("type", "failure") + '>' +
+           text_element("stackTrace", failure_text(test.name, failed.failure)) +
+           text_element("system-out", failed.output) + "</flakyFailure>\n";
+}
+
+/// The elements inside a testcase; empty for a plain pass whose output is not shown.
+std::string testcase_body(const TestResult& result, bool show_output) {
     const TestCase& test = *result.test;
     switch (result.outcome) {
         case TestOutcome::passed: {
             std::string xml;
-            // CI servers read a test that passed on a retry from these, one per failed try.
-            for (const FailedTry& failed : result.failed_tries) {
-                xml += failure_element("flakyFailure", test, failed.failure);
-            }
-            return xml;
+            for (const FailedTry& failed : result.failed_tries) xml += flaky_failure(test, failed);
+            return show_output ? xml + system_out(result.output) : xml;
         }
         case TestOutcome::ignored:
             return "      <skipped" + attribute("message", test.ignore_reason.value_or("ignored")) +
                    "/>\n";
         case TestOutcome::failed:
+            if (!result.failure->error.empty()) {
+                return failure_element("error", test, *result.failure, result.failure->error) +
+                       system_out(result.output);
+            }
             return failure_element("failure", test, *result.failure) + system_out(result.output);
         case TestOutcome::failed_as_expected:
             return "      <skipped" +
@@ -60,25 +93,47 @@ std::string testcase_body(const TestResult& result) {
         case TestOutcome::passed_unexpectedly:
             return "      <failure" +
                    attribute("message", "test passed, but is listed as an expected failure") +
-                   attribute("type", "unexpected pass") + "/>\n";
+                   attribute("type", "unexpected pass") + "/>\n" + system_out(result.output);
     }
     return "";
 }
 
-std::string testcase(const TestResult& result, std::string_view suite_name) {
-    const TestCase& test = *result.test;
+std::string testcase(const TestCase& test, double seconds, std::string_view suite_name,
+                     const std::string& body) {
     const std::string xml =
         "    <testcase" + attribute("name", test.name) + attribute("classname", suite_name) +
         attribute("file", test.source_file) + attribute("line", std::to_string(test.start_line)) +
-        attribute("time", seconds_text(result.seconds));
-    const std::string body = testcase_body(result);
+        attribute("time", seconds_text(seconds));
     return body.empty() ? xml + "/>\n" : xml + ">\n" + body + "    </testcase>\n";
+}
+
+void count_result(CaseCounts& counts, const TestResult& result) {
+    ++counts.tests;
+    switch (result.outcome) {
+        case TestOutcome::passed:
+            return;
+        case TestOutcome::failed:
+            if (result.failure && !result.failure->error.empty()) {
+                ++counts.errors;
+            } else {
+                ++counts.failures;
+            }
+            return;
+        case TestOutcome::passed_unexpectedly:
+            ++counts.failures;
+            return;
+        case TestOutcome::ignored:
+        case TestOutcome::failed_as_expected:
+            ++counts.skipped;
+            return;
+    }
 }
 
 }  // namespace
 
-JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name)
-    : suite_name_(std::move(suite_name)) {
+JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name,
+                             bool show_output)
+    : suite_name_(std::move(suite_name)), show_output_(show_output) {
     for (const std::string& path : paths) {
         process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
             path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
@@ -90,20 +145,48 @@ JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string 
     }
 }
 
+void JunitReporter::run_started(const RunStart& start) {
+    properties_ = start.properties;
+    selected_ = start.tests;
+}
+
 void JunitReporter::test_finished(const TestResult& result) {
     const auto [known, added] = results_.try_emplace(result.test->name, result);
     if (!added && !worse_than(known->second.outcome, result.outcome)) known->second = result;
 }
 
-std::string JunitReporter::document(double seconds) const {
-    RunTotals totals;
-    for (const auto& [name, result] : results_) totals.count(result.outcome);
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + attribute("name", suite_name_) +
-        counts(totals) + attribute("time", seconds_text(seconds)) + ">\n  <testsuite" +
-        attribute("name", suite_name_) + counts(totals) +
-        attribute("skipped", std::to_string(totals.ignored + totals.failed_as_expected)) +
-        attribute("time", seconds_text(seconds)) + ">\n";
+std::string JunitReporter::document(double seconds, const Ending& ending) const {
+    CaseCounts totals;
+    std::map<std::string_view, std::string> cases;  // by name, so in registry order
+    for (const auto& [name, result] : results_) {
+        count_result(totals, result);
+        cases[name] =
+            testcase(*result.test, result.seconds, suite_name_,
+                     testcase_body(result, show_output_) + system_err(result.warnings, "      "));
+    }
+    for (const InterruptedTest& cut : ending.running) {
+        if (cases.count(cut.test->name) != 0) continue;
+        ++totals.tests;
+        ++totals.errors;
+        cases[cut.test->name] =
+            testcase(*cut.test, cut.seconds, suite_name_,
+                     "      <error" + attribute("message", ending.not_run_reason) +
+                         attribute("type", "interrupted") + "/>\n" + system_out(cut.output));
+    }
+    for (const TestCase* test : selected_) {
+        if (cases.count(test->name) != 0) continue;
+        ++totals.tests;
+        ++totals.skipped;
+        cases[test->name] = testcase(
+            *test, 0, suite_name_,
+            "      <skipped" + attribute("message", "not run: " + ending.not_run_reason) + "/>\n");
+    }
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
+                      attribute("name", suite_name_) + counts(totals) +
+                      attribute("time", seconds_text(seconds)) + ">\n  <testsuite" +
+                      attribute("name", suite_name_) + counts(totals) +
+                      attribute("skipped", std::to_string(totals.skipped)) +
+                      attribute("time", seconds_text(seconds)) + ">\n";
     if (!properties_.empty()) {
         xml += "    <properties>\n";
         for (const ReportProperty& property : properties_) {
@@ -112,13 +195,14 @@ std::string JunitReporter::document(double seconds) const {
         }
         xml += "    </properties>\n";
     }
-    for (const auto& [name, result] : results_) xml += testcase(result, suite_name_);
+    for (const auto& [name, text] : cases) xml += text;
+    xml += system_err(ending.warnings, "    ");
     return xml + "  </testsuite>\n</testsuites>\n";
 }
 
-void JunitReporter::write_files(double seconds) {
+void JunitReporter::write_files(double seconds, const Ending& ending) {
     if (files_.empty()) return;
-    const std::string xml = document(seconds);
+    const std::string xml = document(seconds, ending);
     for (const ReportFile& file : files_) {
         const int error = process::write_all(file.fd.get(), xml);
         if (error != 0 && error_.empty()) {
@@ -128,11 +212,14 @@ void JunitReporter::write_files(double seconds) {
 }
 
 void JunitReporter::run_finished(const RunSummary& summary) {
-    write_files(summary.seconds);
+    write_files(summary.seconds,
+                Ending{"--fail-fast stopped the run after a failure", {}, summary.warnings});
 }
 
-void JunitReporter::run_interrupted(int, double seconds) {
-    write_files(seconds);
+void JunitReporter::run_interrupted(const RunInterruption& interruption) {
+    const std::string signal = process::signal_name(interruption.signal);
+    write_files(interruption.seconds, Ending{"the run was interrupted by " + signal,
+                                             interruption.running, interruption.warnings});
 }
 
 }  // namespace runner

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace runner {
 /// What is known when the run starts.
 struct RunStart {
     std::size_t selected = 0;
+    std::vector<const TestCase*> tests;         ///< the selected tests, in registry order
     std::optional<std::uint32_t> shuffle_seed;  ///< set when the tests start in shuffled order
     std::vector<ReportProperty> properties;
 };
@@ -25,6 +27,18 @@ struct RunSummary {
     std::size_t filtered_out = 0;
     std::size_t not_run = 0;  ///< selected tests that never started (after --fail-fast)
     double seconds = 0;
+    /// The verdict on the run: its totals, and what the run asks of an empty selection.
+    bool passed = true;
+    /// What the run found that changes no verdict (e.g. a folder it could not remove).
+    std::vector<std::string> warnings;
+};
+
+/// A run cut short by a signal.
+struct RunInterruption {
+    int signal = 0;
+    double seconds = 0;
+    std::vector<InterruptedTest> running;  ///< the tests that were running, as far as they got
+    std::vector<std::string> warnings;
 };
 
 /// Receives the events of a run and formats them. The scheduler and the runner's entry call
@@ -41,8 +55,8 @@ class Reporter {
     /// once per test and round.
     virtual void test_slow(std::string_view name, std::string_view seconds) = 0;
     virtual void run_finished(const RunSummary& summary) = 0;
-    /// The run was cut short by `signal` after `seconds`; no event follows.
-    virtual void run_interrupted(int signal, double seconds) = 0;
+    /// The run was cut short; no event follows.
+    virtual void run_interrupted(const RunInterruption& interruption) = 0;
 };
 
 }  // namespace runner

@@ -34,10 +34,10 @@ void ReporterGroup::run_finished(const RunSummary& summary) {
     for (Reporter* reporter : reporters_) reporter->run_finished(summary);
 }
 
-void ReporterGroup::run_interrupted(int signal, double seconds) {
+void ReporterGroup::run_interrupted(const RunInterruption& interruption) {
     const std::lock_guard guard(lock_);
     if (std::exchange(ended_, true)) return;
-    for (Reporter* reporter : reporters_) reporter->run_interrupted(signal, seconds);
+    for (Reporter* reporter : reporters_) reporter->run_interrupted(interruption);
 }
 
 }  // namespace runner

@@ -19,7 +19,7 @@ class ReporterGroup : public Reporter {
     void test_finished(const TestResult& result) override;
     void test_slow(std::string_view name, std::string_view seconds) override;
     void run_finished(const RunSummary& summary) override;
-    void run_interrupted(int signal, double seconds) override;
+    void run_interrupted(const RunInterruption& interruption) override;
 
   private:
     std::mutex lock_;

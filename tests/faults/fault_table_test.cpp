@@ -250,6 +250,7 @@ TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
         const faults::TestVerdict& verdict = out.report.tests.at(test);
         if (expected.contains(test)) {
             EXPECT_TRUE(verdict.failed);
+            EXPECT_FALSE(verdict.error) << "a fault of the tool is a verdict, not an error";
             EXPECT_EQ(verdict.message, expected[test]);
         } else {
             EXPECT_FALSE(verdict.failed) << verdict.message;
@@ -276,13 +277,14 @@ TEST(FaultTableCoverage, EveryFaultHasExactlyOneRow) {
     for (const std::string& row : rows) EXPECT_EQ(tool_faults.count(row), 1u) << row;
 }
 
-// Against a tool that does not exist every test fails with its own run-failure message, and
-// the suite itself completes its report.
+// Against a tool that does not exist every test fails with its own run-failure message, as an
+// error (no verdict on the tool), and the suite itself completes its report.
 TEST(MissingTool, EveryTestFailsWithItsRunFailure) {
     const faults::SuiteOutcome out = run_with_fault(MISSING_TOOL, "", {});
     EXPECT_EQ(out.exit_code, 101);
     EXPECT_EQ(out.report.tests.size(), 22u) << out.console;
-    EXPECT_EQ(out.report.failures, 22) << out.console;
+    EXPECT_EQ(out.report.errors, 22) << out.console;
+    for (const auto& [name, verdict] : out.report.tests) EXPECT_TRUE(verdict.error) << name;
     const std::string missing =
         ": cannot start " MISSING_TOOL ": No such file or directory (os error 2)";
     EXPECT_EQ(out.report.tests.at("native_list_empty").message,

@@ -9,14 +9,17 @@
 
 namespace {
 
-// The test itself passed, but the run could not remove a home: it says so and fails.
-TEST(EndOfRun, AHomeThatStaysFailsTheRun) {
+// The test itself passed, but the run could not remove a home: the report warns, naming it,
+// and the verdict and the exit status stay those of the test.
+TEST(EndOfRun, AHomeThatStaysIsAWarningOfTheRun) {
     const support::RunFolder folder;
     process::Subprocess suite = lifecycle::start_suite(STUCK_HOME_SUITE, folder, {});
     const support::ChildOutcome run = support::finish_child(suite);
-    EXPECT_EQ(run.code, 101);
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nwarnings:\n    cannot remove sandbox home /proc/version: "),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("test result: ok. 1 passed"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err.rfind("error: cannot remove sandbox home /proc/version: ", 0), 0u) << run.err;
 }
 
 }  // namespace

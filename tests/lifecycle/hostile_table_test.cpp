@@ -22,17 +22,17 @@ struct Row {
     std::set<int> codes;    ///< exit codes the run may end with
 };
 
-// 0 where every test must pass in spite of the tool; 101 where the tool breaks the tests
-// themselves (a locked home, a poll that starts too late, a daemon that keeps the output
-// open). The racing writer may or may not beat the removal of a home: a test whose home could
-// not be removed fails, and one that could passes.
+// 0 where every test must pass in spite of the tool (a daemon that keeps the output open
+// included: the run is judged on what was read within the grace); 101 where the tool breaks
+// the tests themselves (a locked home, a poll that starts too late). The racing writer may or
+// may not beat the removal of a home, which is only a warning either way; the tests still pass.
 const Row kRows[] = {
     {"", {0}},
     {"locked_folder", {0}},
     {"locked_home", {101}},
-    {"racing_writer", {0, 101}},
+    {"racing_writer", {0}},
     {"late_poller", {101}},
-    {"daemon_own_session", {101}},
+    {"daemon_own_session", {0}},
     {"daemon_same_group", {0}},
     {"outside_link", {0}},
 };

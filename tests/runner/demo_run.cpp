@@ -1,5 +1,6 @@
 #include "tests/runner/demo_run.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,7 +9,9 @@
 
 #include "suite/fixture/tool_command.h"
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/child_outcome.h"
 #include "tests/support/file_text.h"
+#include "tests/support/holds_within.h"
 #include "tests/support/runner_env.h"
 
 namespace demo {
@@ -45,6 +48,18 @@ DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
     if (!output.ok()) throw std::runtime_error(output.error().description);
     return DemoRun{output.value().exit_code(), output.value().stdout_bytes,
                    output.value().stderr_bytes};
+}
+
+DemoRun run_demo_interrupted(const StateDir& state, const std::vector<std::string>& args,
+                             const process::EnvChanges& extra, const std::string& marker) {
+    auto started = process::Subprocess::spawn(
+        process::SpawnPlan{std::string(fixture::VORL_EXE), args, demo_env(state, extra), false});
+    if (!started.ok()) throw std::runtime_error(started.error().description);
+    process::Subprocess& demo = started.value();
+    support::holds_within(std::chrono::seconds(60), [&] { return !state.read(marker).empty(); });
+    ::kill(demo.pid(), SIGINT);
+    const support::ChildOutcome ended = support::finish_child(demo);
+    return DemoRun{ended.code, ended.out, ended.err};
 }
 
 std::string masked(const std::string& report) {

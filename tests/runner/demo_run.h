@@ -38,6 +38,12 @@ DemoRun run_demo(const std::vector<std::string>& args, const process::EnvChanges
 DemoRun run_demo_in(const StateDir& state, const std::vector<std::string>& args,
                     const process::EnvChanges& extra = {});
 
+/// Runs the demo suite with `state` as its state folder until its test records `marker` there,
+/// then sends it SIGINT and reads what it reported (waiting for the marker is bounded, and not a
+/// timing check: it only finds the moment).
+DemoRun run_demo_interrupted(const StateDir& state, const std::vector<std::string>& args,
+                             const process::EnvChanges& extra, const std::string& marker);
+
 /// Replaces every elapsed time ("0.53s") with "T.TTs", every test time ("<0.512s>") with
 /// "<T.TTTs>" and every position in the demo's source with "demo_suite.cpp:L:C", so reports
 /// compare as text.

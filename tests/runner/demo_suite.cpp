@@ -1,7 +1,8 @@
 // A small registry of controllable tests, run through runner::run_tests, so the runner's
 // tests can drive the real runner as a process. DEMO_STATE_DIR names a folder where tests
-// record what they started or tried. DEMO_REGISTRY=more runs a second registry, so that the
-// counts in the reports pinned for the first stay as they are. The demo extends the runner
+// record what they started or tried. DEMO_REGISTRY=more runs a second registry, and
+// DEMO_REGISTRY=truth a third, so that the counts in the reports pinned for the first stay as
+// they are. The demo extends the runner
 // as a program under test would: options of its own, a version, lines of --help, a check
 // before the run, a report property, and hooks that guard its tracked homes with a watchdog
 // and remove them at the end of the run.
@@ -15,6 +16,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <source_location>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -148,6 +151,34 @@ void sleeps_three_seconds() {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
+// Says something before it gets stuck in a step, and stays there until its timeout.
+void hang_in_a_step() {
+    runner::write_test_output("before the hang\n");
+    const runner::StepInProgress step([] { return std::string("still in the step\n"); });
+    stay_stuck();
+}
+
+// Says something, tells the state folder that it holds on, and stays in a step until the run
+// is interrupted.
+void hold_in_a_step() {
+    runner::write_test_output("holding on\n");
+    const runner::StepInProgress step([] { return std::string("still holding\n"); });
+    record("hold_in_a_step.started", "started");
+    stay_stuck();
+}
+
+// Fails without judging what it tests, as a test whose subject could not be started does.
+void error_fails() {
+    runner::write_test_output("error output\n");
+    throw runner::TestFailure{"could not start the subject", std::source_location::current(),
+                              "the subject never started"};
+}
+
+// Passes, with a warning that changes no verdict.
+void passes_with_warning() {
+    runner::warn_test("something to know");
+}
+
 void order_1_slow() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
@@ -220,6 +251,17 @@ const std::array more_registry{
     row("sleeps_three_seconds", &sleeps_three_seconds, __LINE__),
 };
 
+/// The rows of DEMO_REGISTRY=truth, in byte order of name: the report table's tests.
+const std::array truth_registry{
+    row("alpha_fails", &alpha_fails, __LINE__),
+    row("error_fails", &error_fails, __LINE__),
+    row("flaky_once", &flaky_once, __LINE__),
+    row("hang_in_a_step", &hang_in_a_step, __LINE__),
+    row("hold_in_a_step", &hold_in_a_step, __LINE__),
+    row("passes_with_warning", &passes_with_warning, __LINE__),
+    row("sleeps_three_seconds", &sleeps_three_seconds, __LINE__),
+};
+
 /// What the demo's own options asked for.
 struct DemoSettings {
     std::string tool = "/demo/default-tool";
@@ -281,9 +323,10 @@ runner::RunnerExtension demo_extension(DemoSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool more = process::environment_variable("DEMO_REGISTRY") == "more";
-    const std::span<const runner::TestCase> rows =
-        more ? std::span<const runner::TestCase>(more_registry) : registry;
+    const std::optional<std::string> chosen = process::environment_variable("DEMO_REGISTRY");
+    std::span<const runner::TestCase> rows = registry;
+    if (chosen == "more") rows = more_registry;
+    if (chosen == "truth") rows = truth_registry;
     DemoSettings settings;
     return runner::run_tests(argc, argv, rows, demo_extension(settings));
 }

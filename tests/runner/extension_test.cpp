@@ -43,7 +43,7 @@ class RunnerExtensionRun : public testing::TestWithParam<ExtensionCase> {};
 
 // The program's options get the runner's errors; its check before the run may add a line
 // and go on, or stop the run before any test starts; a problem its end-of-run hook returns
-// fails a run whose tests passed.
+// is a warning that changes no verdict.
 TEST_P(RunnerExtensionRun, ParsesChecksAndRunsOrStops) {
     const ExtensionCase& c = GetParam();
     const demo::DemoRun run = demo::run_demo(c.args);
@@ -88,10 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                       101,
                       "demo tool: /refused\nerror: cannot use /refused: the demo says no\n",
                       false},
-        ExtensionCase{"a problem found at the end of the run is an error and fails the run",
+        ExtensionCase{"a problem found at the end of the run is a warning in the report and "
+                      "changes no exit status",
                       {"--demo-problem", "something was left", "alpha_passes_too"},
-                      101,
-                      "error: something was left\n",
+                      0,
+                      "",
                       true}));
 
 // Listing needs no check before the run: it lists even when the check would stop a run.

@@ -76,8 +76,9 @@ TEST(JsonReport, CarriesTheEventsInOrder) {
     EXPECT_TRUE(end["exec_time"].is_number());
 }
 
-// A retried test that passes is ok and flaky; expected failures are ignored with a reason;
-// an extension's property is a member of the suite's start.
+// A retried test that passes is ok and flaky, with its failed tries; an expected failure is a
+// failure marked as expected, with its message, and counted as such, not as ignored; an
+// extension's property is a member of the suite's start.
 TEST(JsonReport, MarksFlakyTestsExpectedFailuresAndProperties) {
     const demo::StateDir state;
     const std::string list = state.path() + "/expected.txt";
@@ -92,16 +93,22 @@ TEST(JsonReport, MarksFlakyTestsExpectedFailuresAndProperties) {
     const std::vector<json> events = events_of(run.out);
     EXPECT_EQ(outline(events),
               (std::vector<std::string>{"suite/started", "test/started/alpha_fails",
-                                        "test/ignored/alpha_fails", "test/started/flaky_once",
+                                        "test/failed/alpha_fails", "test/started/flaky_once",
                                         "test/ok/flaky_once", "suite/ok"}));
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0]["demo_tool"], "/opt/tool");
-    EXPECT_EQ(events[2]["reason"], "expected failure");
+    EXPECT_EQ(events[2]["expected"], true);
+    EXPECT_EQ(events[2]["message"], "alpha went wrong");
     EXPECT_NE(events[2]["stdout"].get<std::string>().find("alpha went wrong"), std::string::npos);
     EXPECT_EQ(events[4]["flaky"], true);
     EXPECT_EQ(events[4]["try"], 2);
+    ASSERT_EQ(events[4]["failed_tries"].size(), 1u);
+    EXPECT_EQ(events[4]["failed_tries"][0]["message"], "first try fails");
+    EXPECT_EQ(events[4]["failed_tries"][0]["stdout"].get<std::string>().find("first try output\n"),
+              0u);
     EXPECT_EQ(events[5]["flaky"], 1);
-    EXPECT_EQ(events[5]["ignored"], 1);
+    EXPECT_EQ(events[5]["ignored"], 0);
+    EXPECT_EQ(events[5]["failed"], 0);
     EXPECT_EQ(events[5]["expected_failures"], 1);
 }
 

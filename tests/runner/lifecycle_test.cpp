@@ -84,7 +84,9 @@ TEST_P(RunnerInterrupt, CleansUpAndExitsWithTheSignalStatus) {
     EXPECT_EQ(ended.value().to_string(), expected.to_string());
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(demo::masked(out.value()),
-              std::string("\nrunning 1 test\n\ntest run interrupted by ") + GetParam().name +
+              std::string("\nrunning 1 test\n\ninterrupted:\n    hold_home_and_child\n"
+                          "\ntest run interrupted by ") +
+                  GetParam().name +
                   " after T.TTs: 0 passed; 0 failed; 0 ignored; 1 not "
                   "finished\n");
     EXPECT_FALSE(std::filesystem::exists(held.home)) << held.home;

@@ -111,12 +111,12 @@ const std::vector<ReportCase> option_cases{
      "finished in T.TTs\n\n",
      "warning: no tests to run: a filter selects every test whose name contains it as a "
      "substring (the whole name with --exact); --list shows the names\n"},
-    {"--no-tests=fail exits with 4 and says that filters are substrings",
+    {"--no-tests=fail fails the run, exits with 4 and says that filters are substrings",
      {"--no-tests", "fail", "no_such_test"},
      {},
      4,
      "\nrunning 0 tests\n"
-     "\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out; "
+     "\ntest result: FAILED. 0 passed; 0 failed; 0 ignored; 0 measured; 18 filtered out; "
      "finished in T.TTs\n\n",
      "error: no tests to run: a filter selects every test whose name contains it as a "
      "substring (the whole name with --exact); --list shows the names\n"},

@@ -185,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown option '--no-capture' (see --help); here, use --nocapture"},
         ErrorCase{
             {"-j", "4"}, {}, usage, "unknown option '-j' (see --help); here, use --test-threads N"},
+        ErrorCase{
+            {"-j4"}, {}, usage, "unknown option '-j4' (see --help); here, use --test-threads N"},
         ErrorCase{{"--version"}, {}, usage, "unknown option '--version' (see --help)"},
         ErrorCase{{"--format", "xml"},
                   {},
@@ -261,12 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
                   environment,
                   "VORL_TEST_THREADS is '', should be a positive integer"},
         ErrorCase{{},
-                  {{"TEST_TOTAL_SHARDS", "0"}},
+                  {{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
                   environment,
                   "TEST_TOTAL_SHARDS is '0', should be a positive integer"},
         ErrorCase{{},
                   {{"TEST_TOTAL_SHARDS", "2"}},
                   environment,
-                  "TEST_SHARD_INDEX is '', should be an integer from 0 to TEST_TOTAL_SHARDS - 1"}));
+                  "TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not: set both, or neither"},
+        ErrorCase{{},
+                  {{"GTEST_SHARD_INDEX", "1"}},
+                  environment,
+                  "GTEST_SHARD_INDEX is set but GTEST_TOTAL_SHARDS is not: set both, or neither"},
+        ErrorCase{{},
+                  {{"GTEST_TOTAL_SHARDS", "3"}},
+                  environment,
+                  "GTEST_TOTAL_SHARDS is set but GTEST_SHARD_INDEX is not: set both, or "
+                  "neither"}));
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "process/job.h"
+#include "runner/core/test_output.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class RecordingReporter : public runner::Reporter {
         changed_.notify_all();
     }
     void run_finished(const runner::RunSummary&) override {}
-    void run_interrupted(int, double) override {}
+    void run_interrupted(const runner::RunInterruption&) override {}
 
     /// Waits until a slow announcement came, for a minute at most.
     void wait_for_slow() {
@@ -128,6 +129,54 @@ TEST(Scheduler, SlowTestIsAnnouncedOnceOnlyWithSeveralThreads) {
     runner::Scheduler(config(1, 1ms), one).run(sleepy);
     EXPECT_TRUE(one.slow.empty());
     EXPECT_EQ(one.finished, std::vector<std::string>{"sleepy_test"});
+}
+
+/// Holds a test in the middle of a step until the test that drives it lets it go.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+};
+Gate gate;
+
+void test_in_a_step() {
+    runner::write_test_output("before the step\n");
+    const runner::StepInProgress step([] { return std::string("in the step\n"); });
+    std::unique_lock guard(gate.lock);
+    gate.entered = true;
+    gate.changed.notify_all();
+    gate.changed.wait(guard, [] { return gate.open; });
+}
+
+// An interrupt reports a running test as far as it got, its unfinished step included, and
+// nothing the test does afterwards is reported as its result.
+TEST(Scheduler, InterruptShowsRunningTestsAsFarAsTheyGot) {
+    static const std::array registry{
+        runner::integration_test("test_in_a_step", {"x.cpp", 1, 1}, &test_in_a_step)};
+    const std::array<const runner::TestCase*, 1> tests{&registry[0]};
+    RecordingReporter reporter;
+    runner::Scheduler scheduler(config(1), reporter);
+    std::thread running([&] { scheduler.run(tests); });
+    {
+        std::unique_lock guard(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(guard, 60s, [] { return gate.entered; }));
+    }
+    const std::vector<runner::InterruptedTest> cut_short = scheduler.interrupt();
+    running.join();
+    ASSERT_EQ(cut_short.size(), 1u);
+    EXPECT_EQ(cut_short[0].test, &registry[0]);
+    EXPECT_EQ(cut_short[0].output, "before the step\nin the step\n");
+    {
+        const std::lock_guard guard(gate.lock);
+        gate.open = true;
+        gate.changed.notify_all();
+    }
+    EXPECT_TRUE(scheduler.interrupted());
+    for (int tries = 0; tries < 3000 && !scheduler.all_workers_finished(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(reporter.finished.empty());
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ using suite::choose_tool;
 using suite_tests::shell;
 using suite_tests::TempFolder;
 
-// The option wins over the variable, the variable over the built-in tool; empty counts as absent.
+// The option wins over the variable, the variable over the built-in tool; empty counts as
+// absent; the path is made absolute and tidied, but ".." stays as the user wrote it.
 TEST(ToolChoice, OptionThenVariableThenBuiltIn) {
     const struct {
         std::optional<std::string> option, variable;
@@ -29,6 +30,8 @@ TEST(ToolChoice, OptionThenVariableThenBuiltIn) {
         {std::nullopt, std::nullopt, "", std::nullopt, std::nullopt},
         {"rel/vorl", std::nullopt, "", "/work dir/rel/vorl", "--vorl"},
         {std::nullopt, "../up\\vorl", "", "/work dir/../up\\vorl", "VORL_EXE"},
+        {"./target/./release//vorl", std::nullopt, "", "/work dir/target/release/vorl", "--vorl"},
+        {"/o/./x/../vorl/.", std::nullopt, "", "/o/x/../vorl", "--vorl"},
     };
     for (const auto& c : cases) {
         const auto choice = choose_tool(c.option, c.variable, c.built_in, "/work dir");
@@ -39,18 +42,20 @@ TEST(ToolChoice, OptionThenVariableThenBuiltIn) {
     }
 }
 
-// VORL_EXE given relative to the folder the suite starts in is run from there.
+// VORL_EXE given relative to the folder the suite starts in is run from there, and named on
+// standard error before the tests run: a variable the user may not know they have.
 TEST(ToolChoice, RelativeVariableIsResolvedAgainstTheStartFolder) {
     TempFolder folder;
     std::filesystem::create_symlink(fixture::VORL_EXE, folder.path() + "/my vorl");
     const auto out = shell(folder.path(), "VORL_EXE='./my vorl' " + text::shell_quote(SUITE) +
                                               " --junit report.xml native_list_empty native_setup");
     EXPECT_EQ(out.exit_code(), 0) << out.stdout_text() << out.stderr_text();
-    EXPECT_EQ(out.stderr_bytes, "");
+    EXPECT_EQ(out.stderr_text(),
+              "note: testing " + folder.path() + "/my vorl, named by VORL_EXE\n");
     // The report names the tool it judged, as every run started it.
     std::ifstream report(folder.path() + "/report.xml");
     const std::string xml{std::istreambuf_iterator<char>(report), {}};
-    EXPECT_NE(xml.find("<property name=\"vorl\" value=\"" + folder.path() + "/./my vorl\"/>"),
+    EXPECT_NE(xml.find("<property name=\"vorl\" value=\"" + folder.path() + "/my vorl\"/>"),
               std::string::npos)
         << xml;
 }
@@ -62,7 +67,9 @@ TEST(ToolChoice, MissingToolIsNamedAndTheTestsFail) {
         shell(folder.path(), "VORL_EXE=" + text::shell_quote(fixture::VORL_EXE) + " " +
                                  text::shell_quote(SUITE) + " --vorl gone/vorl native_list_empty");
     EXPECT_EQ(out.exit_code(), 101);
-    EXPECT_EQ(out.stderr_text(), "warning: the vorl under test (--vorl) cannot be run: " +
+    EXPECT_EQ(out.stderr_text(), "note: testing " + folder.path() +
+                                     "/gone/vorl, named by --vorl\n"
+                                     "warning: the vorl under test (--vorl) cannot be run: " +
                                      folder.path() + "/gone/vorl: No such file or directory\n");
     EXPECT_NE(out.stdout_text().find("cannot start " + folder.path() + "/gone/vorl"),
               std::string::npos)

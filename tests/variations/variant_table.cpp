@@ -88,13 +88,14 @@ void append_line(const std::filesystem::path& file, const std::string& line) {
     std::ofstream(file, std::ios::app) << line << "\n";
 }
 
-// A helper that outlives the command for a moment and holds none of its streams.
-void leave_helper() {
+// A helper that outlives the command by `ms` and holds none of its streams, or only its
+// standard error.
+void leave_helper(int ms, bool holding_stderr = false) {
     if (fork() != 0) return;
     const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    for (int fd = 0; fd < (holding_stderr ? 2 : 3); ++fd) dup2(null, fd);
     close_range(3, ~0U, 0);
-    sleep_ms(1000);
+    sleep_ms(ms);
     _exit(0);
 }
 
@@ -314,7 +315,20 @@ const Variant kVariants[] = {
      }},
     {"short_lived_helper", "every command leaves a helper for 1 s that holds none of its streams",
      [](const Args&) -> Code {
-         leave_helper();
+         leave_helper(1000);
+         return std::nullopt;
+     }},
+    // What a shell script's "sleep 20 >/dev/null &" leaves: the poller's standard error held
+    // well past the suite's grace after the poller has ended.
+    {"poll_leaves_stderr_holder", "poll leaves a process that holds its standard error for 20 s",
+     [](const Args& a) -> Code {
+         if (is_poll(a)) leave_helper(20000, true);
+         return std::nullopt;
+     }},
+    // Past the suite's 5 s grace, so that the run is judged on what was read by then.
+    {"setup_helper_holds_stderr_6s", "setup leaves a helper that holds its standard error for 6 s",
+     [](const Args& a) -> Code {
+         if (starts_with(a, {"setup"})) leave_helper(6000, true);
          return std::nullopt;
      }},
 };
