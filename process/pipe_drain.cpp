@@ -58,7 +58,7 @@ void PipeDrain::drain(State& state) {
                 state.note_end(ChildEnd{std::nullopt, probe.error().description, Clock::now()});
                 reaped = true;
             } else if (probe.value()) {
-                state.note_end(ChildEnd{*probe.value(), {}, Clock::now()});
+                state.note_end(ChildEnd{probe.value(), {}, Clock::now()});
                 reaped = true;
             }
         }
