@@ -59,7 +59,7 @@ ChildWait wait_child(pid_t pid, bool block) noexcept {
 void kill_child(pid_t pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    if (r.children.count(pid) != 0) kill_group(pid);
+    if (r.children.contains(pid)) kill_group(pid);
 }
 
 void kill_job_children(JobId job) noexcept {

@@ -10,11 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// How often a child whose pipes are quiet is probed for its end. Only a child that leaves
-/// its output open past its exit (or runs long) is ever probed: an ending child closes its
-/// pipes and wakes the loop at once.
-constexpr std::chrono::milliseconds kExitProbe{100};
-
 int timeout_ms(Clock::time_point now, Clock::time_point wake) {
     if (wake <= now) return 0;
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
@@ -52,7 +47,7 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
                            {&child.stderr_pipe(), OutputStream::standard_error}};
     bool exited = false;
     Clock::time_point grace_end{};
-    Clock::time_point next_probe = Clock::now() + kExitProbe;
+    Clock::time_point next_probe = Clock::now() + EXIT_PROBE;
     char buffer[65536];
 
     for (;;) {
@@ -71,7 +66,7 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
                 grace_end = now + PIPE_CLOSE_GRACE;
                 continue;
             }
-            next_probe = now + kExitProbe;
+            next_probe = now + EXIT_PROBE;
         }
         if (exited && now >= grace_end) return StreamsEnd::held_after_exit;
         if (!exited && deadline_passed) return StreamsEnd::deadline;

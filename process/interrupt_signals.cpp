@@ -51,6 +51,8 @@ int wait_for_interrupt() noexcept {
 }
 
 void wake_interrupt_waiter(pthread_t thread) noexcept {
+    // The signal is blocked in every thread and taken by the waiter's sigwait: it ends nothing.
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
     pthread_kill(thread, SIGTERM);
 }
 

@@ -8,6 +8,7 @@
 
 #include "process/child_registry.h"
 #include "process/child_streams.h"
+#include "process/stream_limits.h"
 
 namespace process {
 
@@ -39,9 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// How often a child is probed for its end while its pipes are open: an ending child closes
-/// them and wakes the thread at once; only what it left holding them needs the probe.
-constexpr std::chrono::milliseconds kExitProbe{100};
 /// The first probe after both pipes have closed: the child is ending, or has just ended.
 constexpr std::chrono::milliseconds kFirstEndProbe{2};
 
@@ -60,7 +58,7 @@ void PipeDrain::drain(State& state) {
                 state.note_end(ChildEnd{std::nullopt, probe.error().description, Clock::now()});
                 reaped = true;
             } else if (probe.value()) {
-                state.note_end(ChildEnd{*probe.value(), {}, Clock::now()});
+                state.note_end(ChildEnd{probe.value(), {}, Clock::now()});
                 reaped = true;
             }
         }
@@ -70,11 +68,11 @@ void PipeDrain::drain(State& state) {
         if (reaped) {
             ready = wait_readable({&state.stop_read, &out, &err});
         } else if (reading) {
-            ready = wait_readable({&state.stop_read, &out, &err}, kExitProbe);
+            ready = wait_readable({&state.stop_read, &out, &err}, EXIT_PROBE);
         } else {
             // Both pipes closed: the end is near, so look again soon, then less often.
             ready = wait_readable({&state.stop_read}, closed_probe);
-            closed_probe = std::min(closed_probe * 2, kExitProbe);
+            closed_probe = std::min(closed_probe * 2, EXIT_PROBE);
         }
         if (!ready.ok()) {
             // Nothing can be read or waited for any more: say so, rather than wait forever.

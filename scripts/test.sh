@@ -1,33 +1,93 @@
 #!/usr/bin/env bash
-# Builds everything and runs all the project's tests through CTest: once plainly (then packs
-# that tree with cpack and checks the package with lintian), then (unless VORL_SANITIZERS=0)
-# once under AddressSanitizer+UndefinedBehaviorSanitizer and once under ThreadSanitizer.
+# Builds everything and runs all the project's checks, in named phases, each printing its time
+# and a summary at the end:
+#   plain      the GCC tree, all of CTest                                    (always)
+#   package    that tree packed with cpack and checked by lintian           VORL_PACKAGE=0
+#   asan       AddressSanitizer+UndefinedBehaviorSanitizer tree, CTest      VORL_SANITIZERS=0
+#   tsan       ThreadSanitizer tree, CTest                                  VORL_SANITIZERS=0
+#   clang      the clang-19 tree, each source on its own, all of CTest      VORL_CLANG=0
+#   tidy       clang-tidy-19 over the sources of our rooms (.clang-tidy)   VORL_TIDY=0
+#   portable   scripts/test-portable.sh: the portable POSIX tree             VORL_PORTABLE=0
+#   windows    scripts/test-windows.sh: the MinGW-w64 tree under Wine       VORL_WINDOWS=0
+# Setting a variable to 0 skips its phases. The sanitizer trees leave out the fault and
+# variation tables (VORL_VERDICT_TABLES=OFF): those prove verdicts, which the plain and clang
+# trees already prove, and start thousands of tool processes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" --tests
 jobs=$(nproc)
 
-run_tree() {
+summary=()
+print_summary() {
+  [ ${#summary[@]} -eq 0 ] && return
+  echo "== summary"
+  printf '  %s\n' "${summary[@]}"
+}
+trap print_summary EXIT
+
+# phase NAME SKIP_VARIABLE COMMAND...: runs COMMAND as the phase NAME unless SKIP_VARIABLE is 0.
+phase() {
+  local name=$1 skip_variable=$2 start
+  shift 2
+  if [ -n "$skip_variable" ] && [ "${!skip_variable:-1}" = 0 ]; then
+    summary+=("$(printf '%-9s skipped (%s=0)' "$name" "$skip_variable")")
+    return
+  fi
+  echo "== phase $name"
+  start=$SECONDS
+  summary+=("$(printf '%-9s failed' "$name")")
+  "$@"
+  unset 'summary[-1]'
+  summary+=("$(printf '%-9s %5d s' "$name" $((SECONDS - start)))")
+  echo "== phase $name took $((SECONDS - start)) s"
+}
+
+# build_and_test DIR [CMAKE_ARGS...]: builds the tree DIR with the tests and runs its CTest.
+build_and_test() {
   local dir=$1
   shift
-  echo "== build $dir $*"
   "$root/scripts/build.sh" "$dir" -DBUILD_TESTING=ON "$@"
-  echo "== test $dir"
   ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 }
 
-run_tree "$root/build"
 # The Debian package of the plain tree, as Debian's own checker sees it: no error, no warning.
-echo "== package $root/build"
-rm -f "$root"/build/vorl-suite_*.deb
-(cd "$root/build" && cpack -G DEB >/dev/null)
-# lintian leaves temporary files behind in TMPDIR: give it a folder of its own.
-lintian_tmp=$(mktemp -d "$root/build/lintian-tmp.XXXXXX")
-lintian_status=0
-TMPDIR=$lintian_tmp lintian --fail-on error,warning "$root"/build/vorl-suite_*.deb || lintian_status=$?
-rm -rf "$lintian_tmp"
-[ "$lintian_status" -eq 0 ]
-if [ "${VORL_SANITIZERS:-1}" != 0 ]; then
-  run_tree "$root/build-asan" -DVORL_SANITIZE=address,undefined
-  run_tree "$root/build-tsan" -DVORL_SANITIZE=thread
-fi
+package() {
+  rm -f "$root"/build/vorl-suite_*.deb
+  (cd "$root/build" && cpack -G DEB >/dev/null)
+  # lintian leaves temporary files behind in TMPDIR: give it a folder of its own.
+  local lintian_tmp status=0
+  lintian_tmp=$(mktemp -d "$root/build/lintian-tmp.XXXXXX")
+  TMPDIR=$lintian_tmp lintian --fail-on error,warning "$root"/build/vorl-suite_*.deb || status=$?
+  rm -rf "$lintian_tmp"
+  return "$status"
+}
+
+# The clang tree compiles each source on its own: it proves that every source includes what it
+# uses, and gives clang-tidy one compile command a source.
+clang_tree() {
+  CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang" -DVORL_UNITY_BUILD=OFF
+}
+
+# clang-tidy over the .cpp files of our rooms, with the compile commands of the clang tree
+# (configuring it is enough: the clang phase may have been skipped). Not over tests/: twice the
+# files, for checks that matter less in code that only runs in our own CI.
+tidy() {
+  local dir=$root/build-clang
+  CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON \
+    -DBUILD_TESTING=ON -DVORL_UNITY_BUILD=OFF >/dev/null
+  run-clang-tidy-19 -quiet -p "$dir" -j "$jobs" -warnings-as-errors='*' \
+    "^$root/(suite|runner|process|text|vorl)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
+    { grep -v '^\[ *[0-9]*/[0-9]*\]\|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
+        "$dir/clang-tidy.log"; return 1; }
+}
+
+phase deps "" "$root/scripts/install-deps.sh" --tests
+phase plain "" build_and_test "$root/build"
+phase package VORL_PACKAGE package
+phase asan VORL_SANITIZERS build_and_test "$root/build-asan" -DVORL_SANITIZE=address,undefined \
+  -DVORL_VERDICT_TABLES=OFF
+phase tsan VORL_SANITIZERS build_and_test "$root/build-tsan" -DVORL_SANITIZE=thread \
+  -DVORL_VERDICT_TABLES=OFF
+phase clang VORL_CLANG clang_tree
+phase tidy VORL_TIDY tidy
+phase portable VORL_PORTABLE "$root/scripts/test-portable.sh"
+phase windows VORL_WINDOWS "$root/scripts/test-windows.sh"

@@ -23,11 +23,11 @@ std::span<const runner::TestCase> registry();
 /// Defines a suite test — a function without arguments or result — and registers it under its
 /// own name, with the position of that name (column 11, just after "VORL_TEST("). The body
 /// runs in a fixture::TestScope of its own (run_in_test_scope).
-#define VORL_TEST(name)                                                                    \
-    static void name##_body();                                                             \
-    static void name() {                                                                   \
-        fixture::run_in_test_scope(&name##_body);                                          \
-    }                                                                                      \
-    static const suite::TestRegistration name##_registration{                              \
-        runner::integration_test(#name, runner::TestSite{__FILE__, __LINE__, 11}, &name)}; \
+#define VORL_TEST(name)                                                                      \
+    static void name##_body();                                                               \
+    static void name() {                                                                     \
+        fixture::run_in_test_scope(&name##_body);                                            \
+    }                                                                                        \
+    static const suite::TestRegistration name##_registration{                                \
+        runner::integration_test(#name, runner::TestSite{__FILE__, __LINE__, 11}, &(name))}; \
     static void name##_body()

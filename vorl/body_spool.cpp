@@ -11,8 +11,8 @@ namespace vorl {
 namespace {
 
 /// Bodies up to this size are kept in memory; larger ones go to a temporary file.
-constexpr std::size_t memory_limit = 1024 * 1024;
-constexpr std::size_t chunk_bytes = 64 * 1024;
+constexpr std::size_t memory_limit = std::size_t{1024} * 1024;
+constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
 [[noreturn]] void throw_spill_error(int code) {
     throw ToolError{ExitCode::failure, system_error_text("store the message body", code)};

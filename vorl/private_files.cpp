@@ -12,7 +12,7 @@ namespace vorl {
 
 namespace {
 
-constexpr std::size_t chunk_bytes = 64 * 1024;
+constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
 [[noreturn]] void throw_system(const std::string& action, int code) {
     throw ToolError{ExitCode::failure, system_error_text(action, code)};

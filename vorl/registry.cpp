@@ -41,7 +41,7 @@ std::string shown_record_path(const std::filesystem::path& registry, const std::
 
 }  // namespace
 
-Registry::Registry(std::filesystem::path data_home) : root_(std::move(data_home) / "vorlery") {}
+Registry::Registry(const std::filesystem::path& data_home) : root_(data_home / "vorlery") {}
 
 bool Registry::has_perch(const std::string& id) const {
     return entry_kind(perch_dir(id)) == EntryKind::folder &&
@@ -189,7 +189,7 @@ LoadedRecords Registry::load_records() const {
         if (std::optional<PerchRecord> record = read_record(*registry, id, problem)) {
             loaded.records.push_back(std::move(*record));
         } else {
-            loaded.problems.push_back(id + ": " + problem);
+            loaded.problems.push_back(id + ": " += problem);
         }
     }
     return loaded;

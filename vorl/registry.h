@@ -12,7 +12,7 @@
 namespace vorl {
 
 /// A record larger than this is not read: it is reported as unreadable and skipped.
-constexpr std::uint64_t max_record_bytes = 1024 * 1024;
+constexpr std::uint64_t max_record_bytes = std::uint64_t{1024} * 1024;
 
 /// A perch record that was read, or why it could not be.
 struct LoadedRecords {
@@ -27,7 +27,7 @@ struct LoadedRecords {
 class Registry {
   public:
     /// The registry inside `data_home`; nothing is created until a perch is registered.
-    explicit Registry(std::filesystem::path data_home);
+    explicit Registry(const std::filesystem::path& data_home);
 
     /// The folder of perch `id` (whether or not it exists).
     std::filesystem::path perch_dir(const std::string& id) const { return root_ / id; }

@@ -170,7 +170,7 @@ std::vector<OptionRow> runner_options() {
                               const std::optional<unsigned> seed = parse_unsigned(value);
                               if (!seed) return "expected an integer from 0 to 4294967295";
                               state.options.shuffle = true;
-                              state.options.shuffle_seed = *seed;
+                              state.options.shuffle_seed = seed;
                               return std::nullopt;
                           }));
     rows.push_back(flag("--fail-fast", "",

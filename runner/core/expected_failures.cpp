@@ -108,8 +108,8 @@ std::string updated_name_list(std::string_view existing, const std::set<std::str
     std::vector<std::string> lines;
     for (std::string_view line : lines_of(existing)) {
         const std::string_view name = name_on(line);
-        if (ran.count(name) != 0) {
-            if (failed.count(name) == 0) continue;
+        if (ran.contains(name)) {
+            if (!failed.contains(name)) continue;
             to_add.erase(name);
         }
         lines.emplace_back(line);

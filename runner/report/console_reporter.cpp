@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "process/signal_name.h"
 #include "runner/report/test_list.h"
@@ -145,6 +148,21 @@ void ConsoleReporter::end_terse_line() {
 
 namespace {
 
+/// Sorts `results` by test name, the rounds of a repeated test in the order they ran. A sort by
+/// (name, position) rather than std::stable_sort, whose temporary buffer libstdc++ 12 takes with
+/// a call that C++20 deprecates and clang reports.
+void sort_by_name(std::vector<TestResult>& results) {
+    std::vector<std::size_t> order(results.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(results[a].test->name, a) < std::tie(results[b].test->name, b);
+    });
+    std::vector<TestResult> sorted;
+    sorted.reserve(results.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(results[i]));
+    results = std::move(sorted);
+}
+
 /// The blocks of output a test shows: the failed tries of a flaky pass first, then its own.
 std::vector<ConsoleReporter::Block> blocks_of(std::string_view name, const TestResult& result) {
     std::vector<ConsoleReporter::Block> blocks;
@@ -185,10 +203,7 @@ std::string section(std::string_view title, const std::vector<ConsoleReporter::B
 
 void ConsoleReporter::write_section(const char* title, std::vector<TestResult>& results) {
     if (results.empty()) return;
-    // Stable, so that the rounds of a repeated test keep their order.
-    std::stable_sort(results.begin(), results.end(), [](const TestResult& a, const TestResult& b) {
-        return a.test->name < b.test->name;
-    });
+    sort_by_name(results);
     std::vector<Block> blocks;
     std::vector<std::string_view> names;
     for (const TestResult& result : results) {

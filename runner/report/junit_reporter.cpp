@@ -165,7 +165,7 @@ std::string JunitReporter::document(double seconds, const Ending& ending) const 
                      testcase_body(result, show_output_) + system_err(result.warnings, "      "));
     }
     for (const InterruptedTest& cut : ending.running) {
-        if (cases.count(cut.test->name) != 0) continue;
+        if (cases.contains(cut.test->name)) continue;
         ++totals.tests;
         ++totals.errors;
         cases[cut.test->name] =
@@ -174,7 +174,7 @@ std::string JunitReporter::document(double seconds, const Ending& ending) const 
                          attribute("type", "interrupted") + "/>\n" + system_out(cut.output));
     }
     for (const TestCase* test : selected_) {
-        if (cases.count(test->name) != 0) continue;
+        if (cases.contains(test->name)) continue;
         ++totals.tests;
         ++totals.skipped;
         cases[test->name] = testcase(

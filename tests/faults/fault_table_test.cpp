@@ -248,7 +248,7 @@ TEST_P(FaultTable, IntendedTestsFailWithTheirMessagesAndOthersPass) {
     for (const std::string& test : row.tests) {
         SCOPED_TRACE(test);
         const faults::TestVerdict& verdict = out.report.tests.at(test);
-        if (expected.count(test) != 0) {
+        if (expected.contains(test)) {
             EXPECT_TRUE(verdict.failed);
             EXPECT_FALSE(verdict.error) << "a fault of the tool is a verdict, not an error";
             EXPECT_EQ(verdict.message, expected[test]);

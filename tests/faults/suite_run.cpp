@@ -41,10 +41,11 @@ void interrupt_at(const process::Subprocess& suite, const fs::path& mark) {
 SuiteOutcome run_suite(const SuitePlan& plan, const support::RunFolder& folder) {
     const fs::path junit = folder.path() / "report.xml";
     // The suite's own bound, far above any test's: a row that hangs fails instead of stalling.
-    process::SpawnPlan launch{VORL_SUITE, {"--junit", junit.string(), "--timeout", "120"}, {}, true};
+    process::SpawnPlan launch{
+        VORL_SUITE, {"--junit", junit.string(), "--timeout", "120"}, {}, true};
     if (!plan.tool.empty()) launch.args.insert(launch.args.end(), {"--vorl", plan.tool});
     launch.args.insert(launch.args.end(), plan.options.begin(), plan.options.end());
-    if (!plan.tests.empty()) launch.args.push_back("--exact");
+    if (!plan.tests.empty()) launch.args.emplace_back("--exact");
     launch.args.insert(launch.args.end(), plan.tests.begin(), plan.tests.end());
     launch.env_changes = support::run_env(folder);
     launch.env_changes.insert(launch.env_changes.end(), plan.env.begin(), plan.env.end());

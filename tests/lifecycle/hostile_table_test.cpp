@@ -58,8 +58,8 @@ TEST_P(HostileTool, LeavesNothingAndTouchesNothingOutside) {
     process::Subprocess suite = lifecycle::start_hostile_suite_unprivileged(folder, env);
     const support::ChildOutcome run = support::finish_child(suite);
 
-    EXPECT_TRUE(GetParam().codes.count(run.code) != 0) << "exit code " << run.code << "\n"
-                                                       << run.out << run.err;
+    EXPECT_TRUE(GetParam().codes.contains(run.code)) << "exit code " << run.code << "\n"
+                                                     << run.out << run.err;
     EXPECT_EQ(run.out.find("test result:") != std::string::npos, true) << run.out << run.err;
     // A run whose tool never started fails every test, which some rows expect: only the tool's
     // log shows that every test reached it, and that nothing kept it from its work.

@@ -20,7 +20,7 @@ fs::path tool_log(const support::RunFolder& folder) {
     return folder.path() / "tool log";
 }
 
-process::Subprocess start(process::SpawnPlan plan) {
+process::Subprocess start(const process::SpawnPlan& plan) {
     auto started = process::Subprocess::spawn(plan);
     if (!started.ok()) throw std::runtime_error(started.error().description);
     return std::move(started.value());

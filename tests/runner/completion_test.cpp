@@ -99,7 +99,7 @@ class BashCompletionOf : public testing::TestWithParam<CompletionCase> {};
 TEST_P(BashCompletionOf, OffersWhatTheWordCanBe) {
     const CompletionCase& c = GetParam();
     const Completion completion;
-    std::ofstream(completion.state.path() + "/report.xml");
+    std::ofstream(completion.state.path() + "/report.xml").close();
     const auto with_dir = [&](std::string word) {
         if (const std::size_t at = word.find("@DIR@"); at != std::string::npos) {
             word.replace(at, 5, completion.state.path());
@@ -107,8 +107,10 @@ TEST_P(BashCompletionOf, OffersWhatTheWordCanBe) {
         return word;
     };
     std::vector<std::string> words{fixture::VORL_EXE};
+    words.reserve(1 + c.words.size());
     for (const std::string& word : c.words) words.push_back(with_dir(word));
     std::vector<std::string> expected;
+    expected.reserve(c.expected.size());
     for (const std::string& word : c.expected) expected.push_back(with_dir(word));
     EXPECT_EQ(offered(completion.state, completion.script, words), expected) << c.what;
 }

@@ -27,6 +27,7 @@ std::vector<json> events_of(const std::string& out) {
 /// "type/event/name" of each event, to compare the order of a stream at a glance.
 std::vector<std::string> outline(const std::vector<json>& events) {
     std::vector<std::string> lines;
+    lines.reserve(events.size());
     for (const json& event : events) {
         lines.push_back(event.value("type", "?") + '/' + event.value("event", "?") +
                         (event.contains("name") ? '/' + event["name"].get<std::string>() : ""));

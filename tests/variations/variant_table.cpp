@@ -111,7 +111,8 @@ const Variant kVariants[] = {
     {"poll_stderr_160k", "poll writes 160 KB of progress lines to stderr while it waits",
      [](const Args& a) -> Code {
          if (!is_poll(a)) return std::nullopt;
-         return wrappers::run_reference_beside(a, [] { say("", chatter(160 * 1024), 0); });
+         return wrappers::run_reference_beside(
+             a, [] { say("", chatter(std::size_t{160} * 1024), 0); });
      }},
     {"poll_latin1_status_line", "poll prints a Latin-1 status line on stdout before the messages",
      [](const Args& a) -> Code {
@@ -226,10 +227,12 @@ const Variant kVariants[] = {
          if (!starts_with(a, {"list"}) && !is_poll(a)) say(chatter(4 << 20), "", 0);
          return std::nullopt;
      }},
+    // Twice what a pipe holds proves the suite drains a poll's pipes before the poll registers;
+    // more would only bring the registration closer to the settling pause on a slow machine.
     {"poll_chatter_before_registering",
-     "poll writes 256 KiB to stdout and to stderr, four pipes full each, before it registers",
+     "poll writes 128 KiB to stdout and to stderr, two pipes full each, before it registers",
      [](const Args& a) -> Code {
-         if (is_poll(a)) say(chatter(256 << 10), chatter(256 << 10), 0);
+         if (is_poll(a)) say(chatter(128 << 10), chatter(128 << 10), 0);
          return std::nullopt;
      }},
     // Exit codes and listings the tests do not pin.

@@ -205,7 +205,7 @@ TEST(MessageFile, NamesSortInDeliveryOrder) {
     EXPECT_FALSE(vorl::is_message_file_name("notes.txt"));
 }
 
-vorl::Invocation parse(std::vector<std::string> args) {
+vorl::Invocation parse(const std::vector<std::string>& args) {
     return vorl::parse_command_line(args);
 }
 

@@ -44,7 +44,7 @@ TEST(Recovery, MessageOfAKilledPollerIsDeliveredAgain) {
     const ToolHome home;
     home.run({"setup", "p"});
     // Larger than a pipe holds, so the poller blocks while printing it.
-    std::string body(300 * 1024, 'b');
+    std::string body(std::size_t{300} * 1024, 'b');
     body += "end\n";
     ASSERT_EQ(home.run({"deliver", "p", "f"}, body).exit_code(), 0);
     auto spawned = process::Subprocess::spawn(process::SpawnPlan{

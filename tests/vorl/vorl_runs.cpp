@@ -29,7 +29,7 @@ void ToolHome::set_env(std::string name, std::string value) {
 fixture::ToolOutput ToolHome::run(std::vector<std::string> args, std::string input,
                                   std::optional<std::string> session) const {
     return run_program(fixture::ToolCommand{std::string(fixture::VORL_EXE)}, std::move(args),
-                       std::move(input), std::move(session));
+                       std::move(input), session);
 }
 
 fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const {
@@ -43,7 +43,7 @@ fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const
 
 fixture::ToolOutput ToolHome::run_program(fixture::ToolCommand command,
                                           std::vector<std::string> args, std::string input,
-                                          std::optional<std::string> session) const {
+                                          const std::optional<std::string>& session) const {
     for (std::string& arg : args) command.add_arg(std::move(arg));
     for (auto& [name, value] : environment(session)) {
         if (value) {
@@ -73,7 +73,7 @@ std::vector<std::string> ToolHome::inbox_files(const std::string& id) const {
 
 void ToolHome::seed_perch(const std::string& id, const std::string& info_json) const {
     std::filesystem::create_directories(perch_dir(id) / "inbox");
-    std::ofstream(perch_dir(id) / "ready");
+    std::ofstream(perch_dir(id) / "ready").close();
     std::ofstream(perch_dir(id) / "info.json", std::ios::binary) << info_json;
 }
 
@@ -85,7 +85,7 @@ std::string record_json(const std::string& id, long pid, const std::string& sess
 }
 
 BackgroundRun::BackgroundRun(const ToolHome& home, std::vector<std::string> args,
-                             std::optional<std::string> session) {
+                             const std::optional<std::string>& session) {
     auto spawned = process::Subprocess::spawn(process::SpawnPlan{
         std::string(fixture::VORL_EXE), std::move(args), home.environment(session), true});
     if (!spawned.ok()) throw std::runtime_error(spawned.error().description);

@@ -56,7 +56,8 @@ class ToolHome {
 
   private:
     fixture::ToolOutput run_program(fixture::ToolCommand command, std::vector<std::string> args,
-                                    std::string input, std::optional<std::string> session) const;
+                                    std::string input,
+                                    const std::optional<std::string>& session) const;
 
     fixture::SandboxHome sandbox_;
     process::EnvChanges extra_env_;
@@ -76,7 +77,7 @@ std::string record_json(const std::string& id, long pid, const std::string& sess
 class BackgroundRun {
   public:
     BackgroundRun(const ToolHome& home, std::vector<std::string> args,
-                  std::optional<std::string> session = std::nullopt);
+                  const std::optional<std::string>& session = std::nullopt);
     BackgroundRun(const BackgroundRun&) = delete;
     BackgroundRun& operator=(const BackgroundRun&) = delete;
     /// Kills a poller that is still running, so no test leaves one behind.

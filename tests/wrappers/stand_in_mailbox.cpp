@@ -96,7 +96,7 @@ int poll(const Args& args, const PollQuirks& quirks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(quirks.wake_delay_ms));
     for (const fs::path& file : pending(box)) {
         const bool skip =
-            echoed.count(file) != 0 || (quirks.drop_deferred_on_wake && is_deferred(file));
+            echoed.contains(file) || (quirks.drop_deferred_on_wake && is_deferred(file));
         if (!skip && !quirks.print_nothing) print(render(file, quirks), quirks);
         fs::remove(file);
     }
