@@ -17,8 +17,24 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
+# The processor time, in whole seconds, that this script's finished children have used so far
+# (user and system: the second line of the `times` builtin, "0m1.5s 0m0.2s"), into
+# cpu_seconds. `times` must run in this shell, not a subshell, which would report only its own
+# children: its output goes through a file.
+times_file=$(mktemp)
+cpu_seconds=0
+count_cpu_seconds() {
+  local user system
+  times >"$times_file"
+  { read -r _; read -r user system; } <"$times_file"
+  cpu_seconds=$(awk -v u="$user" -v s="$system" \
+    'function secs(t, p) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }
+     BEGIN { printf "%d\n", secs(u) + secs(s) }')
+}
+
 summary=()
 print_summary() {
+  rm -f "$times_file"
   [ ${#summary[@]} -eq 0 ] && return
   echo "== summary"
   printf '  %s\n' "${summary[@]}"
@@ -26,8 +42,10 @@ print_summary() {
 trap print_summary EXIT
 
 # phase NAME SKIP_VARIABLE COMMAND...: runs COMMAND as the phase NAME unless SKIP_VARIABLE is 0.
+# A phase's time is given in wall-clock seconds and in processor seconds: on a machine shared
+# with other work, the second compares runs better.
 phase() {
-  local name=$1 skip_variable=$2 start
+  local name=$1 skip_variable=$2 start cpu_start took
   shift 2
   if [ -n "$skip_variable" ] && [ "${!skip_variable:-1}" = 0 ]; then
     summary+=("$(printf '%-9s skipped (%s=0)' "$name" "$skip_variable")")
@@ -35,11 +53,15 @@ phase() {
   fi
   echo "== phase $name"
   start=$SECONDS
+  count_cpu_seconds
+  cpu_start=$cpu_seconds
   summary+=("$(printf '%-9s failed' "$name")")
   "$@"
   unset 'summary[-1]'
-  summary+=("$(printf '%-9s %5d s' "$name" $((SECONDS - start)))")
-  echo "== phase $name took $((SECONDS - start)) s"
+  count_cpu_seconds
+  took=$(printf '%5d s (processor %5d s)' $((SECONDS - start)) $((cpu_seconds - cpu_start)))
+  summary+=("$(printf '%-9s %s' "$name" "$took")")
+  echo "== phase $name took $took"
 }
 
 # build_and_test DIR [CMAKE_ARGS...]: builds the tree DIR with the tests and runs its CTest
