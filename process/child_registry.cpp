@@ -1,5 +1,8 @@
 #include "process/child_registry.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,9 +20,16 @@ namespace {
 struct Registry {
     std::mutex lock;
     std::map<pid_t, JobId> children;  // unreaped group leaders and their job
+    std::condition_variable starts_ended;
 };
 
+// Starts announced and not ended; changed under the registry's lock, and read by a signal
+// handler too, hence a constant-initialised atomic outside the lazily made registry.
+constinit std::atomic<int> pending_starts{0};
+
 constexpr int kGroupsGoneLimitMs = 500;
+// A start takes a spawn's time; the bound only keeps a start that hangs from hanging the run.
+constexpr std::chrono::seconds kStartsLimit{5};
 
 Registry& registry() {
     static Registry r;
@@ -27,6 +37,29 @@ Registry& registry() {
 }
 
 }  // namespace
+
+bool announce_child_start() noexcept {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    // Counted before the look at the stopping state: an immediate exit enters that state before
+    // it looks at the count, so either it waits for this start or this start sees it.
+    pending_starts.fetch_add(1);
+    if (!stopping()) return true;
+    pending_starts.fetch_sub(1);
+    r.starts_ended.notify_all();
+    return false;
+}
+
+void end_child_start() noexcept {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    pending_starts.fetch_sub(1);
+    r.starts_ended.notify_all();
+}
+
+bool child_starts_pending() noexcept {
+    return pending_starts.load() != 0;
+}
 
 void register_child(pid_t pid) noexcept {
     Registry& r = registry();
@@ -73,7 +106,10 @@ void kill_job_children(JobId job) noexcept {
 void end_all_children() noexcept {
     Registry& r = registry();
     enter_stopping();
-    std::lock_guard guard(r.lock);
+    std::unique_lock guard(r.lock);
+    // A child started but not registered yet would escape the kill below: where orphans are not
+    // adopted nothing else finds it once the run has ended. No new start begins from here on.
+    r.starts_ended.wait_for(guard, kStartsLimit, [&] { return pending_starts.load() == 0; });
     for (const auto& [pid, owner] : r.children) kill_group(pid);
     // Registered leaders and adopted orphans alike are our unreaped children, so their pids
     // cannot have been reused: signalling them by pid is safe.

@@ -10,6 +10,19 @@ namespace process {
 /// the child that started them can still be found and ended when the run is over.
 void adopt_orphans() noexcept;
 
+/// Announces that the calling thread is about to start a child and register it; it calls
+/// end_child_start once the child is registered or its start has failed. False, announcing
+/// nothing, once the run is stopping: no child may be started then. end_all_children, and an
+/// interrupt that ends the process at once, wait for the announced starts, so that no child is
+/// left behind unregistered and unknown to the watchdog.
+bool announce_child_start() noexcept;
+
+/// Ends an announcement of announce_child_start.
+void end_child_start() noexcept;
+
+/// Whether an announced start has not ended yet. Async-signal-safe.
+bool child_starts_pending() noexcept;
+
 /// Records a child that the calling thread has just started as the leader of its own process
 /// group, under the job the thread works for (job.h), and tells the watchdog. If that job has
 /// been cancelled or the run is stopping, the group is killed at once.

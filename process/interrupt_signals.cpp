@@ -1,7 +1,11 @@
 #include "process/interrupt_signals.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "process/child_registry.h"
+#include "process/stopping.h"
 
 namespace process {
 namespace {
@@ -15,7 +19,18 @@ sigset_t interrupt_set() {
     return set;
 }
 
+constexpr int kStartsLimitMs = 1000;
+
 extern "C" void exit_at_once(int signal) {
+    // A child that another thread has just started is not known to the watchdog, which ends
+    // what the run leaves, until it is registered: no new start begins, and those under way
+    // are let register (a spawn's time each; bounded, as the user asked to stop at once).
+    enter_stopping();
+    constexpr int kStepMs = 1;
+    const timespec step{0, kStepMs * 1000000L};
+    for (int waited = 0; waited < kStartsLimitMs && child_starts_pending(); waited += kStepMs) {
+        ::nanosleep(&step, nullptr);
+    }
     ::_exit(128 + signal);
 }
 

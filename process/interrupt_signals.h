@@ -19,8 +19,9 @@ int wait_for_interrupt() noexcept;
 /// Sends SIGTERM to `thread`, which wakes it from wait_for_interrupt.
 void wake_interrupt_waiter(pthread_t thread) noexcept;
 
-/// From now on a SIGINT or SIGTERM ends the process at once with status 128 + signal; both are
-/// unblocked in the calling thread, so that it is the one they reach.
+/// From now on a SIGINT or SIGTERM ends the process at once with status 128 + signal, once the
+/// children being started are registered (child_registry.h); both are unblocked in the calling
+/// thread, so that it is the one they reach.
 void make_interrupts_immediate() noexcept;
 
 /// Ends the process at once, with status 128 + `signal`, running no clean-up of this process.

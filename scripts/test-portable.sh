@@ -18,9 +18,5 @@ cmake --build "$dir" --parallel "$(nproc)" --target vorl-suite vorl lifecycle_te
 echo "== suite $dir/suite/vorl-suite"
 "$dir/suite/vorl-suite"
 echo "== lifecycle tables $dir"
-# A signal row that catches the run at its first sandbox now and then leaves one process of the
-# run alive here (not on Linux, where orphans are adopted and HOME is swept); until that is
-# found, a row gets three tries, so a row that fails every time still fails the phase.
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" -L lifecycle \
-  --repeat until-pass:3
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" -L lifecycle
 echo "== portable phase took $((SECONDS - start)) s"
