@@ -148,14 +148,14 @@ bool create_inheriting(const std::vector<HANDLE>& handles, const wchar_t* applic
 
 /// A job object that ends every process in it when its last handle closes: when the child is
 /// reaped, or when this process ends without ending its children.
-Result<OwnedHandle> new_job(const std::string& starting) {
+Result<OwnedHandle> new_job(const std::string& action) {
     OwnedHandle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job.is_valid()) return os_error(starting, static_cast<int>(::GetLastError()));
+    if (!job.is_valid()) return os_error(action, static_cast<int>(::GetLastError()));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
                                    sizeof limits)) {
-        return os_error(starting, static_cast<int>(::GetLastError()));
+        return os_error(action, static_cast<int>(::GetLastError()));
     }
     return job;
 }
@@ -196,8 +196,11 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
 
     const std::vector<HANDLE> child_ends{child_stdin.get(), child_stdout.get(), child_stderr.get()};
     const InheritedHandles inherited(child_ends);
-    if (inherited.error() != 0) return os_error(starting, static_cast<int>(inherited.error()));
-    auto job = new_job(starting);
+    if (inherited.error() != 0) {
+        return os_error("prepare the start of " + plan.program,
+                        static_cast<int>(inherited.error()));
+    }
+    auto job = new_job("create a job object for " + plan.program);
     if (!job.ok()) return job.error();
 
     STARTUPINFOEXW startup{};
@@ -224,7 +227,7 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
     if (!::AssignProcessToJobObject(job.value().get(), process.get())) {
         const DWORD error = ::GetLastError();
         ::TerminateProcess(process.get(), 1);
-        return os_error(starting, static_cast<int>(error));
+        return os_error("put " + plan.program + " in its job object", static_cast<int>(error));
     }
     const auto pid = static_cast<ProcessId>(started.dwProcessId);
     adopt_child(pid, std::move(process), std::move(job.value()));
