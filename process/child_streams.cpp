@@ -4,6 +4,7 @@
 
 #include "process/descriptor_wait.h"
 #include "process/exit_watch.h"
+#include "process/poll_reading.h"
 
 namespace process {
 namespace {

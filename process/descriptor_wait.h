@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "process/child_output.h"
 #include "process/file_descriptor.h"
 #include "process/result.h"
 
@@ -36,11 +35,5 @@ struct Watched {
 /// ready (bytes, room, its end or an error) and marks those that are: how many, 0 when the time
 /// ran out or a signal came first, or -errno.
 int wait_ready(Watched* watched, std::size_t count, int timeout_ms) noexcept;
-
-/// Reads once from an output pipe that poll found ready and adds the bytes to `stream` of
-/// `output`. False at the end of the stream or at a read error (the stream is then marked as
-/// ended); the pipe is left open either way.
-bool read_into(const FileDescriptor& pipe, ChildOutput& output, OutputStream stream, char* buffer,
-               std::size_t size);
 
 }  // namespace process

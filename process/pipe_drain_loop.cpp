@@ -5,6 +5,7 @@
 
 #include "process/descriptor_wait.h"
 #include "process/pipe_drain_state.h"
+#include "process/poll_reading.h"
 #include "process/stream_limits.h"
 
 namespace process {
