@@ -1,32 +1,38 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+
+#include "process/process_id.h"
 
 namespace process {
 
-// The POSIX calls that wait for and signal the run's children, for the child registry and
-// Subprocess; the bookkeeping around them lives in child_registry.cpp.
+// The system calls that wait for and end the run's children, for the child registry and
+// Subprocess; the bookkeeping around them lives in child_registry.cpp. A "group" is what ends
+// with a child: its process group on POSIX, the job object it was started in on Windows.
 
-/// Sends SIGKILL to every process of the process group `group`.
-void kill_group(pid_t group) noexcept;
+/// Ends every process of the group of the child `group` at once (SIGKILL to the process group;
+/// TerminateJobObject on the child's job).
+void kill_group(ProcessId group) noexcept;
 
-/// Sends SIGKILL to the process `pid`.
-void kill_process(pid_t pid) noexcept;
+/// Ends the process `pid` at once.
+void kill_process(ProcessId pid) noexcept;
 
-/// Waits until no process is left in any of the process groups `groups` (a killed process goes
-/// a moment after the kill; a zombie counts until it is reaped), or until `limit_ms` milliseconds
+/// Waits until no process is left in any of the groups of `groups` (a killed process goes a
+/// moment after the kill; a zombie counts until it is reaped), or until `limit_ms` milliseconds
 /// have passed, so that nothing of theirs still writes when what they used is removed.
-void await_groups_gone(const pid_t* groups, std::size_t count, int limit_ms) noexcept;
+void await_groups_gone(const ProcessId* groups, std::size_t count, int limit_ms) noexcept;
 
-/// Whether the child `pid` has ended, without reaping it, so its pid and process group id stay
-/// reserved: 1 ended, 0 still running (only when `block` is false: else it waits for the end),
-/// or -errno. EINTR is retried.
-int peek_child(pid_t pid, bool block) noexcept;
+/// Whether the child `pid` has ended, without reaping it, so its id and group stay reserved:
+/// 1 ended, 0 still running (only when `block` is false: else it waits for the end), or minus
+/// the system's error code. EINTR is retried.
+int peek_child(ProcessId pid, bool block) noexcept;
 
-/// Reaps the child `pid`, waiting for its end; its raw wait status, or -errno when there was no
-/// such child. EINTR is retried.
-int reap_child(pid_t pid) noexcept;
+/// Reaps the child `pid`, waiting for its end, and stores its raw status (what
+/// ExitStatus::from_wait_status reads) in `status`; 0, or the system's error code when there
+/// was no such child. EINTR is retried.
+int reap_child(ProcessId pid, int& status) noexcept;
+
+/// The system's error code for a child that is not there (ECHILD on POSIX).
+int no_such_child_error() noexcept;
 
 }  // namespace process

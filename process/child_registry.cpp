@@ -19,7 +19,7 @@ namespace {
 
 struct Registry {
     std::mutex lock;
-    std::map<pid_t, JobId> children;  // unreaped group leaders and their job
+    std::map<ProcessId, JobId> children;  // unreaped group leaders and their job
     std::condition_variable starts_ended;
 };
 
@@ -61,7 +61,7 @@ bool child_starts_pending() noexcept {
     return pending_starts.load() != 0;
 }
 
-void register_child(pid_t pid) noexcept {
+void register_child(ProcessId pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     r.children[pid] = current_job();
@@ -72,7 +72,7 @@ void register_child(pid_t pid) noexcept {
     if (stopping() || current_job_cancelled()) kill_group(pid);
 }
 
-ChildWait wait_child(pid_t pid, bool block) noexcept {
+ChildWait wait_child(ProcessId pid, bool block) noexcept {
     // Look without reaping first: the pid stays reserved until the reap below, which happens
     // under the lock that every kill through the registry also takes.
     const int ended = peek_child(pid, block);
@@ -81,15 +81,16 @@ ChildWait wait_child(pid_t pid, bool block) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     end_group_of_ended_leader(pid);
-    const int status = reap_child(pid);
+    int status = 0;
+    const int error = reap_child(pid, status);
     r.children.erase(pid);
     // Reaped, its id may be reused: the watchdog must not kill that group any more.
     unwatch_group(pid);
-    if (status < 0) return {ChildWait::State::error, 0, -status};
+    if (error != 0) return {ChildWait::State::error, 0, error};
     return {ChildWait::State::ended, status, 0};
 }
 
-void kill_child(pid_t pid) noexcept {
+void kill_child(ProcessId pid) noexcept {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     if (r.children.contains(pid)) kill_group(pid);
@@ -113,18 +114,19 @@ void end_all_children() noexcept {
     for (const auto& [pid, owner] : r.children) kill_group(pid);
     // Registered leaders and adopted orphans alike are our unreaped children, so their pids
     // cannot have been reused: signalling them by pid is safe.
-    std::vector<pid_t> groups;
+    std::vector<ProcessId> groups;
+    int status = 0;
     for (const auto& [pid, owner] : r.children) {
-        reap_child(pid);
+        reap_child(pid, status);
         unwatch_group(pid);
         groups.push_back(pid);
     }
     r.children.clear();
     for (int round = 0; round < 100; ++round) {
-        const std::vector<pid_t> pids = unreaped_children();
+        const std::vector<ProcessId> pids = unreaped_children();
         if (pids.empty()) break;
-        for (pid_t pid : pids) kill_process(pid);
-        for (pid_t pid : pids) reap_child(pid);
+        for (ProcessId pid : pids) kill_process(pid);
+        for (ProcessId pid : pids) reap_child(pid, status);
     }
     // The rest of each group goes a moment after the kill; where orphans are not adopted and
     // reaped above, nothing else waits for them before their sandboxes are removed. A zombie

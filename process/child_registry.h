@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include "process/job_id.h"
+#include "process/process_id.h"
 
 namespace process {
 
@@ -26,23 +25,23 @@ bool child_starts_pending() noexcept;
 /// Records a child that the calling thread has just started as the leader of its own process
 /// group, under the job the thread works for (job.h), and tells the watchdog. If that job has
 /// been cancelled or the run is stopping, the group is killed at once.
-void register_child(pid_t pid) noexcept;
+void register_child(ProcessId pid) noexcept;
 
 /// What waiting for a registered child found.
 struct ChildWait {
     enum class State { running, ended, error };
     State state;
-    int wait_status;  ///< with ended: the raw status of waitpid
-    int error;        ///< with error: errno
+    int wait_status;  ///< with ended: the raw status (ExitStatus::from_wait_status)
+    int error;        ///< with error: the system's error code
 };
 
 /// Waits for a registered child (or only probes it when `block` is false). A child that has
 /// ended is reaped and forgotten under the registry's lock, so no signal sent through the
 /// registry can ever reach a reused pid.
-ChildWait wait_child(pid_t pid, bool block) noexcept;
+ChildWait wait_child(ProcessId pid, bool block) noexcept;
 
 /// Sends SIGKILL to the child's process group while the child is registered and unreaped.
-void kill_child(pid_t pid) noexcept;
+void kill_child(ProcessId pid) noexcept;
 
 /// Sends SIGKILL to the process group of every registered child of `job` (Job::cancel).
 void kill_job_children(JobId job) noexcept;

@@ -1,9 +1,10 @@
 #include "process/child_streams.h"
 
-#include <algorithm>
 #include <cerrno>
 
-#include "process/stream_limits.h"
+#include "process/descriptor_wait.h"
+#include "process/exit_watch.h"
+#include "process/poll_reading.h"
 
 namespace process {
 namespace {
@@ -45,31 +46,21 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
     }
     Reading readings[2] = {{&child.stdout_pipe(), OutputStream::standard_output},
                            {&child.stderr_pipe(), OutputStream::standard_error}};
-    bool exited = false;
-    Clock::time_point grace_end{};
-    Clock::time_point next_probe = Clock::now() + EXIT_PROBE;
+    ExitWatch watch(child, deadline);
     char buffer[65536];
 
     for (;;) {
         const bool reading_open = readings[0].fd->is_open() || readings[1].fd->is_open();
         // Once the child has gone, input nobody reads any more is dropped.
-        if (exited && in.is_open()) in.close();
+        if (watch.exited() && in.is_open()) in.close();
         if (!reading_open && !in.is_open()) return StreamsEnd::closed;
 
-        Clock::time_point now = Clock::now();
-        const bool deadline_passed = deadline && now >= *deadline;
-        if (!exited && (now >= next_probe || deadline_passed)) {
-            Result<bool> ended = child.has_ended();
-            if (!ended.ok()) return ended.error();
-            if (ended.value()) {
-                exited = true;
-                grace_end = now + PIPE_CLOSE_GRACE;
-                continue;
-            }
-            next_probe = now + EXIT_PROBE;
-        }
-        if (exited && now >= grace_end) return StreamsEnd::held_after_exit;
-        if (!exited && deadline_passed) return StreamsEnd::deadline;
+        const Clock::time_point now = Clock::now();
+        const bool had_exited = watch.exited();
+        Result<std::optional<StreamsEnd>> stop = watch.check(now);
+        if (!stop.ok()) return stop.error();
+        if (stop.value()) return *stop.value();
+        if (watch.exited() != had_exited) continue;  // drop the input first
 
         Watched watched[3];
         std::size_t count = 0;
@@ -77,9 +68,7 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
         for (const Reading& reading : readings) {
             if (reading.fd->is_open()) watched[count++] = {reading.fd->get(), false};
         }
-        Clock::time_point wake = exited ? grace_end : next_probe;
-        if (!exited && deadline) wake = std::min(wake, *deadline);
-        const int ready = wait_ready(watched, count, timeout_ms(now, wake));
+        const int ready = wait_ready(watched, count, timeout_ms(now, watch.wake()));
         if (ready < 0) return os_error("poll the pipes of the child", -ready);
         if (ready == 0) continue;  // a signal or a timeout: the checks above run again
 

@@ -28,10 +28,4 @@ Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
                                  std::optional<std::chrono::steady_clock::time_point> deadline,
                                  ChildOutput& output);
 
-/// Reads once from an output pipe that poll found ready and adds the bytes to `stream` of
-/// `output`. False at the end of the stream or at a read error (the stream is then marked as
-/// ended); the pipe is left open either way.
-bool read_into(const FileDescriptor& pipe, ChildOutput& output, OutputStream stream, char* buffer,
-               std::size_t size);
-
 }  // namespace process

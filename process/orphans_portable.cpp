@@ -1,3 +1,6 @@
+// Where no system call adopts orphans: every POSIX system but Linux, and Windows, whose job
+// objects hold a child's descendants (child_calls.h says what a group is on each).
+
 #include "process/child_calls.h"
 #include "process/child_registry.h"
 #include "process/orphans.h"
@@ -8,11 +11,11 @@ void adopt_orphans() noexcept {
     // No portable system call makes a process the reaper of its descendants' orphans.
 }
 
-std::vector<pid_t> unreaped_children() {
+std::vector<ProcessId> unreaped_children() {
     return {};
 }
 
-void end_group_of_ended_leader(pid_t leader) noexcept {
+void end_group_of_ended_leader(ProcessId leader) noexcept {
     kill_group(leader);
 }
 

@@ -1,99 +1,16 @@
+// What a PipeDrain is and does around its thread, the same on every system; the thread's loop
+// is the system's own (pipe_drain_loop*.cpp).
+
 #include "process/pipe_drain.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
-#include <vector>
 
 #include "process/child_registry.h"
-#include "process/child_streams.h"
-#include "process/stream_limits.h"
+#include "process/pipe_drain_state.h"
 
 namespace process {
 
-struct PipeDrain::State {
-    ChildOutput output;
-    /// Touched by the thread alone once it runs: the pipes are read there, the child reaped
-    /// there.
-    std::optional<Subprocess> child;
-    FileDescriptor out;
-    FileDescriptor err;
-    int pid = -1;
-    FileDescriptor stop_read;
-    FileDescriptor stop_write;  ///< a byte written here stops the thread
-
-    mutable std::mutex lock;  ///< guards `end`
-    mutable std::condition_variable ended;
-    std::optional<ChildEnd> end;
-
-    void note_end(ChildEnd seen) {
-        {
-            const std::lock_guard guard(lock);
-            end = std::move(seen);
-        }
-        ended.notify_all();
-    }
-};
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-/// The first probe after both pipes have closed: the child is ending, or has just ended.
-constexpr std::chrono::milliseconds kFirstEndProbe{2};
-
-}  // namespace
-
-void PipeDrain::drain(State& state) {
-    char buffer[65536];
-    FileDescriptor& out = state.out;
-    FileDescriptor& err = state.err;
-    bool reaped = !state.child;
-    std::chrono::milliseconds closed_probe = kFirstEndProbe;
-    for (;;) {
-        if (!reaped) {
-            Result<std::optional<ExitStatus>> probe = state.child->try_wait();
-            if (!probe.ok()) {
-                state.note_end(ChildEnd{std::nullopt, probe.error().description, Clock::now()});
-                reaped = true;
-            } else if (probe.value()) {
-                state.note_end(ChildEnd{probe.value(), {}, Clock::now()});
-                reaped = true;
-            }
-        }
-        const bool reading = out.is_open() || err.is_open();
-        if (reaped && !reading) return;
-        Result<std::vector<bool>> ready = std::vector<bool>{};
-        if (reaped) {
-            ready = wait_readable({&state.stop_read, &out, &err});
-        } else if (reading) {
-            ready = wait_readable({&state.stop_read, &out, &err}, EXIT_PROBE);
-        } else {
-            // Both pipes closed: the end is near, so look again soon, then less often.
-            ready = wait_readable({&state.stop_read}, closed_probe);
-            closed_probe = std::min(closed_probe * 2, EXIT_PROBE);
-        }
-        if (!ready.ok()) {
-            // Nothing can be read or waited for any more: say so, rather than wait forever.
-            if (!reaped)
-                state.note_end(ChildEnd{std::nullopt, ready.error().description, Clock::now()});
-            state.output.end(OutputStream::standard_output, false);
-            state.output.end(OutputStream::standard_error, false);
-            return;
-        }
-        const std::vector<bool>& readable = ready.value();
-        if (!readable.empty() && readable[0]) return;
-        if (readable.size() > 1 && readable[1] &&
-            !read_into(out, state.output, OutputStream::standard_output, buffer, sizeof buffer)) {
-            out.close();
-        }
-        if (readable.size() > 2 && readable[2] &&
-            !read_into(err, state.output, OutputStream::standard_error, buffer, sizeof buffer)) {
-            err.close();
-        }
-    }
-}
 
 PipeDrain::PipeDrain(std::shared_ptr<State> state, std::thread thread)
     : state_(std::move(state)), thread_(std::move(thread)) {}
@@ -139,7 +56,7 @@ PipeDrain::~PipeDrain() {
     thread_.join();
 }
 
-int PipeDrain::pid() const {
+ProcessId PipeDrain::pid() const {
     return state_->pid;
 }
 

@@ -9,6 +9,7 @@
 #include "process/child_output.h"
 #include "process/exit_status.h"
 #include "process/file_descriptor.h"
+#include "process/process_id.h"
 #include "process/result.h"
 #include "process/subprocess.h"
 
@@ -41,7 +42,7 @@ class PipeDrain {
     ~PipeDrain();
 
     /// The child's process id; -1 for a drain of pipes alone.
-    int pid() const;
+    ProcessId pid() const;
 
     /// What was read so far.
     ChildOutput& output();

@@ -49,11 +49,11 @@ bool start_watchdog(const std::string& name) noexcept {
     return true;
 }
 
-void watch_group(pid_t group) noexcept {
+void watch_group(ProcessId group) noexcept {
     send(kGroup, std::to_string(group));
 }
 
-void unwatch_group(pid_t group) noexcept {
+void unwatch_group(ProcessId group) noexcept {
     send(kGroupGone, std::to_string(group));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "process/process_id.h"
 
 namespace process {
 
@@ -18,8 +18,8 @@ bool start_watchdog(const std::string& name) noexcept;
 
 /// Tells the watchdog about a process group, or that it is gone (its leader reaped, so its id
 /// may be reused and must not be killed any more). No-ops when no watchdog runs.
-void watch_group(pid_t group) noexcept;
-void unwatch_group(pid_t group) noexcept;
+void watch_group(ProcessId group) noexcept;
+void unwatch_group(ProcessId group) noexcept;
 
 /// Tells the watchdog about a sandbox to remove, or that it must be left alone from now on.
 void watch_sandbox(const std::string& path) noexcept;

@@ -11,6 +11,7 @@ dir=${1:-"$root/build-windows"}
 # What is built for Windows, one target a line.
 targets=(
   vorl             # build-windows/vorl/vorl.exe
+  vorl-suite       # build-windows/suite/vorl-suite.exe, which runs ../vorl/vorl.exe by default
   vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
   process_windows_tests  # build-windows/tests/windows/process_windows_tests.exe, echo_argv.exe
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows phase: cross-builds with MinGW-w64 (scripts/build-windows.sh) and runs under Wine,
 # in one Wine prefix made for the phase and removed at its end: the process layer's Windows
-# tests (the command-line table through CreateProcessW), then the reference vorl.exe's core
-# tests and its contract checks (tests/vorl/wine_contract.sh).
+# tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills),
+# the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
+# then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,4 +27,13 @@ echo "== process layer (Windows) under Wine"
 /usr/lib/wine/wine64 "$dir/tests/windows/process_windows_tests.exe" </dev/null
 echo "== reference vorl.exe under Wine"
 "$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
+echo "== vorl-suite.exe against vorl.exe under Wine"
+/usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" </dev/null
+# The sandboxes are folders ".tmp" plus six characters in the Windows temporary folder.
+left=$(find "$WINEPREFIX/drive_c/users" -name '.tmp*' -print)
+if [[ -n $left ]]; then
+  echo "vorl-suite.exe left sandboxes behind:" >&2
+  echo "$left" >&2
+  exit 1
+fi
 echo "== Windows phase took $((SECONDS - start)) s"

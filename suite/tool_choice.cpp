@@ -1,5 +1,7 @@
 #include "suite/tool_choice.h"
 
+#include <filesystem>
+
 namespace suite {
 namespace {
 
@@ -8,20 +10,25 @@ std::optional<std::string> present(const std::optional<std::string>& value) {
     return std::nullopt;
 }
 
-/// `path` without its "." segments and repeated slashes: the same file, however links go.
+/// UTF-8 text as a path of the host system, and back: the suite's text is UTF-8 everywhere.
+std::filesystem::path as_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string as_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+/// `path` without its "." segments and repeated separators: the same file, however links go.
 /// ".." stays, since it follows links the way the user's shell would.
-std::string tidied(const std::string& path) {
-    std::string tidy;
-    std::size_t at = 0;
-    while (at < path.size()) {
-        const std::size_t slash = path.find('/', at);
-        const std::size_t end = slash == std::string::npos ? path.size() : slash;
-        const std::string segment = path.substr(at, end - at);
-        at = end + 1;
+std::string tidied(const std::filesystem::path& path) {
+    std::filesystem::path tidy = path.root_path();
+    for (const std::filesystem::path& segment : path.relative_path()) {
         if (segment.empty() || segment == ".") continue;
-        tidy += '/' + segment;
+        tidy /= segment;
     }
-    return tidy.empty() ? "/" : tidy;
+    return as_text(tidy);
 }
 
 }  // namespace
@@ -39,12 +46,11 @@ std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
     } else {
         return std::nullopt;
     }
-    // Concatenation and tidying, not path normalisation: "a/../b" must reach the system as
-    // written, where ".." follows links the way the user's shell would.
-    if (choice.path.front() != '/') {
-        choice.path = cwd + (cwd.empty() || cwd.back() != '/' ? "/" : "") + choice.path;
-    }
-    choice.path = tidied(choice.path);
+    // Joining and tidying, not path normalisation: "a/../b" must reach the system as written,
+    // where ".." follows links the way the user's shell would.
+    std::filesystem::path path = as_path(choice.path);
+    if (!path.is_absolute()) path = as_path(cwd) / path;
+    choice.path = tidied(path);
     return choice;
 }
 

@@ -1,0 +1,236 @@
+// Starting and ending children through the process layer on Windows: arguments and environment
+// changes that reach the child as given, both output streams read to their end, exit codes as
+// the POSIX build shows them, a kill that ends the child's whole tree, and batch files.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process/child_registry.h"
+#include "process/child_streams.h"
+#include "process/pipe_drain.h"
+#include "process/subprocess.h"
+#include "process/wide_text.h"
+#include "tests/process/awkward_arguments.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using process::OutputStream;
+
+std::string beside_this_program(const wchar_t* name) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return process::utf8_from_wide((fs::path(self).parent_path() / name).wstring());
+}
+
+const std::string kChild = beside_this_program(L"test_child.exe");
+const std::string kEcho = beside_this_program(L"echo_argv.exe");
+
+/// What a child wrote and how it ended, served on this thread to the end of both streams.
+struct Ran {
+    std::string out;
+    std::string err;
+    process::StreamsEnd served;
+    process::ExitStatus status;
+};
+
+Ran run(const process::SpawnPlan& plan, std::string_view input = "") {
+    auto child = process::Subprocess::spawn(plan);
+    if (!child.ok()) throw std::runtime_error(child.error().description);
+    process::ChildOutput output;
+    auto served = process::serve_streams(child.value(), input, std::nullopt, output);
+    if (!served.ok()) throw std::runtime_error(served.error().description);
+    auto status = child.value().wait();
+    if (!status.ok()) throw std::runtime_error(status.error().description);
+    return {output.take(OutputStream::standard_output).bytes,
+            output.take(OutputStream::standard_error).bytes, served.value(), status.value()};
+}
+
+std::vector<std::string> split_at_nuls(const std::string& out) {
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+        args.push_back(out.substr(start, end - start));
+    return args;
+}
+
+TEST(Spawn, AwkwardArgumentsReachTheChildByteForByte) {
+    const Ran ran = run({kEcho, support::kAwkward, {}, false});
+    EXPECT_EQ(split_at_nuls(ran.out), support::kAwkward);
+}
+
+TEST(Spawn, EnvironmentChangesApplyInOrderAndNamesIgnoreCase) {
+    ::SetEnvironmentVariableW(L"VORL_SPAWN_OWN", L"kept");
+    ::SetEnvironmentVariableW(L"VORL_SPAWN_GONE", L"here");
+    struct Row {
+        process::EnvChanges changes;
+        const char* name;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {{}, "VORL_SPAWN_OWN", "kept"},
+        {{{"VORL_SPAWN_NEW", "Zoë Ångström=日本語"}}, "VORL_SPAWN_NEW", "Zoë Ångström=日本語"},
+        {{{"VORL_SPAWN_NEW", ""}}, "VORL_SPAWN_NEW", ""},
+        {{{"vorl_spawn_gone", std::nullopt}}, "VORL_SPAWN_GONE", "<unset>"},
+        {{{"VORL_SPAWN_OWN", "first"}, {"Vorl_Spawn_Own", "second"}}, "VORL_SPAWN_OWN", "second"},
+        {{{"VORL_SPAWN_OWN", "set"}, {"VORL_SPAWN_OWN", std::nullopt}},
+         "VORL_SPAWN_OWN",
+         "<unset>"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(run({kChild, {"env", row.name}, row.changes, false}).out, row.expected)
+            << row.name;
+    }
+}
+
+TEST(Spawn, StandardInputIsThePipeOrNothing) {
+    EXPECT_EQ(run({kChild, {"cat"}, {}, true}, "line one\nline two\n").out, "line one\nline two\n");
+    EXPECT_EQ(run({kChild, {"cat"}, {}, false}).out, "");
+}
+
+/// Well beyond what a pipe holds, so a reader that stalls on one stream stalls the child.
+constexpr std::size_t kFlood = 8u << 20;
+
+TEST(Spawn, BothStreamsAreReadToTheirEndWhileTheChildWritesBoth) {
+    const Ran ran = run({kChild, {"flood", std::to_string(kFlood)}, {}, false});
+    EXPECT_EQ(ran.served, process::StreamsEnd::closed);
+    EXPECT_EQ(ran.out, std::string(kFlood, 'o'));
+    EXPECT_EQ(ran.err, std::string(kFlood, 'e'));
+    EXPECT_TRUE(ran.status.success());
+}
+
+TEST(PipeDrain, ReadsBothStreamsToTheirEndAndNotesTheExit) {
+    auto child = process::Subprocess::spawn({kChild, {"flood", std::to_string(kFlood)}, {}, false});
+    ASSERT_TRUE(child.ok()) << child.error().description;
+    auto drain = process::PipeDrain::start(std::move(child).value());
+    ASSERT_TRUE(drain.ok()) << drain.error().description;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const std::optional<process::ChildEnd> end = drain.value().wait_for_end(deadline);
+    ASSERT_TRUE(end && end->status) << (end ? end->error : "no end within a minute");
+    EXPECT_TRUE(end->status->success());
+    for (const auto stream : {OutputStream::standard_output, OutputStream::standard_error})
+        EXPECT_TRUE(drain.value().output().wait_for_end(stream, deadline));
+    EXPECT_EQ(drain.value().output().copy(OutputStream::standard_output).bytes.size(), kFlood);
+    EXPECT_EQ(drain.value().output().copy(OutputStream::standard_error).bytes.size(), kFlood);
+}
+
+TEST(Spawn, ExitCodesReadAsThePosixBuildShowsThem) {
+    struct Row {
+        const char* code;
+        std::int32_t expected;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"0", 0, "ExitStatus(ExitStatus(0))"},
+        {"1", 1, "ExitStatus(ExitStatus(1))"},
+        {"255", 255, "ExitStatus(ExitStatus(255))"},
+        {"256", 256, "ExitStatus(ExitStatus(256))"},
+        {"70000", 70000, "ExitStatus(ExitStatus(70000))"},
+        // A status the system gives a crashed program: negative as an int, shown unsigned.
+        {"0xC0000005", static_cast<std::int32_t>(0xC0000005u),
+         "ExitStatus(ExitStatus(3221225477))"},
+    };
+    for (const Row& row : rows) {
+        const process::ExitStatus status = run({kChild, {"exit", row.code}, {}, false}).status;
+        EXPECT_EQ(status.code(), row.expected) << row.code;
+        EXPECT_EQ(status.to_string(), row.text);
+    }
+}
+
+bool has_ended(DWORD pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return true;
+    const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+/// A child that has started a grandchild, and the grandchild's process id.
+struct Tree {
+    process::Subprocess child;
+    DWORD grandchild;
+};
+
+Tree start_tree(const fs::path& pid_file) {
+    fs::remove(pid_file);
+    auto child = process::Subprocess::spawn(
+        {kChild, {"tree", process::utf8_from_wide(pid_file.wstring())}, {}, false});
+    if (!child.ok()) throw std::runtime_error(child.error().description);
+    std::error_code missing;
+    for (int waited = 0; waited < 300; ++waited) {
+        if (fs::exists(pid_file, missing) && fs::file_size(pid_file, missing) > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::ifstream file(pid_file);
+    DWORD grandchild = 0;
+    file >> grandchild;
+    if (grandchild == 0) throw std::runtime_error("the grandchild did not start");
+    return {std::move(child).value(), grandchild};
+}
+
+TEST(Spawn, KillEndsTheChildAndWhatItStarted) {
+    const fs::path pid_file = fs::temp_directory_path() / L"vorl spawn tree.pid";
+    Tree tree = start_tree(pid_file);
+    ASSERT_TRUE(tree.child.kill().ok());
+    auto status = tree.child.wait();
+    ASSERT_TRUE(status.ok()) << status.error().description;
+    EXPECT_FALSE(status.value().success());
+    EXPECT_TRUE(has_ended(tree.grandchild));
+    fs::remove(pid_file);
+}
+
+/// A folder with blanks and non-ASCII letters holding a batch file that runs echo_argv.
+class BatchFile {
+  public:
+    BatchFile() : folder_(fs::temp_directory_path() / L"vorl spawn \u00e9t\u00e9") {
+        fs::create_directories(folder_);
+        std::ofstream script(path(), std::ios::binary);
+        script << "@\"" << kEcho << "\" %*\r\n";
+    }
+    ~BatchFile() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path path() const { return folder_ / L"echo args.cmd"; }
+
+  private:
+    fs::path folder_;
+};
+
+TEST(Spawn, ABatchFileRunsThroughCmdWithItsArgumentsIntact) {
+    const BatchFile batch;
+    const std::string program = process::utf8_from_wide(batch.path().wstring());
+    std::vector<std::string> safe;
+    for (const std::string& arg : support::kAwkward) {
+        if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
+    }
+    EXPECT_EQ(split_at_nuls(run({program, safe, {}, false}).out), safe);
+    // An argument cmd.exe would change is refused, and nothing starts.
+    auto refused = process::Subprocess::spawn({program, {"100%"}, {}, false});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().description.find("cannot be passed to a batch file"),
+              std::string::npos)
+        << refused.error().description;
+}
+
+// Registered last of the tests that start children: after the run's end, whatever is started is
+// killed at once.
+TEST(RunEnd, EndingAllChildrenEndsEveryTree) {
+    const fs::path pid_file = fs::temp_directory_path() / L"vorl spawn all.pid";
+    Tree tree = start_tree(pid_file);
+    const DWORD child = static_cast<DWORD>(tree.child.pid());
+    process::end_all_children();
+    EXPECT_TRUE(has_ended(child));
+    EXPECT_TRUE(has_ended(tree.grandchild));
+    fs::remove(pid_file);
+}
+
+}  // namespace

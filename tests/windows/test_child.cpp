@@ -1,0 +1,98 @@
+// A child for the spawn table, one job a run:
+//   env NAME        writes NAME's value, or "<unset>"
+//   cat             copies standard input to standard output
+//   flood BYTES     writes BYTES bytes to standard output and as many to standard error, in turns
+//   exit CODE       ends with the exit code CODE (decimal, or 0x... for a status such as
+//                   0xC0000005)
+//   tree PIDFILE    starts itself with "sleep", writes that grandchild's process id to PIDFILE,
+//                   then sleeps
+//   sleep           sleeps for a minute
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "process/wide_text.h"
+
+namespace {
+
+void write_to(DWORD which, const std::string& bytes) {
+    const HANDLE out = ::GetStdHandle(which);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD put = 0;
+        if (!::WriteFile(out, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put,
+                         nullptr)) {
+            ::ExitProcess(2);
+        }
+        done += put;
+    }
+}
+
+int start_grandchild(const std::wstring& pid_file) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started)) {
+        return 3;
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    const std::string pid = std::to_string(started.dwProcessId);
+    const HANDLE file = ::CreateFileW(pid_file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD put = 0;
+    ::WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &put, nullptr);
+    ::CloseHandle(file);
+    ::Sleep(60000);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 64;
+    const std::wstring job = argv[1];
+    const std::wstring arg = argc > 2 ? argv[2] : L"";
+    if (job == L"env") {
+        wchar_t buffer[4096];
+        const DWORD length = ::GetEnvironmentVariableW(arg.c_str(), buffer, 4096);
+        write_to(STD_OUTPUT_HANDLE, length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND
+                                        ? std::string("<unset>")
+                                        : process::utf8_from_wide({buffer, length}));
+        return 0;
+    }
+    if (job == L"cat") {
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+               got > 0) {
+            write_to(STD_OUTPUT_HANDLE, std::string(buffer, got));
+        }
+        return 0;
+    }
+    if (job == L"flood") {
+        const std::size_t bytes = std::wcstoul(arg.c_str(), nullptr, 10);
+        const std::string chunk(65536, 'o');
+        const std::string error_chunk(65536, 'e');
+        for (std::size_t done = 0; done < bytes; done += chunk.size()) {
+            const std::size_t size = std::min(chunk.size(), bytes - done);
+            write_to(STD_OUTPUT_HANDLE, chunk.substr(0, size));
+            write_to(STD_ERROR_HANDLE, error_chunk.substr(0, size));
+        }
+        return 0;
+    }
+    if (job == L"exit") return static_cast<int>(std::wcstoul(arg.c_str(), nullptr, 0));
+    if (job == L"tree") return start_grandchild(arg);
+    if (job == L"sleep") {
+        ::Sleep(60000);
+        return 0;
+    }
+    return 64;
+}
