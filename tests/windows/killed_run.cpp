@@ -1,14 +1,17 @@
 // A run that ends without its own clean-up: starts the watchdog, makes a tracked sandbox,
 // starts a child that keeps a file in it open (which Windows does not let anyone remove while
 // it is open), writes the child's process id, and then either ends at once ("killed") or says
-// goodbye to the watchdog first ("dismissed").
-//   killed_run killed|dismissed SANDBOX
+// goodbye to the watchdog first ("dismissed"). Or, as a run of its own whose state nothing
+// else has touched: makes a sandbox twice, and writes both answers, the code of a name in use,
+// and how many sandboxes the end of the run could not remove ("made").
+//   killed_run killed|dismissed|made SANDBOX
 //   killed_run hold FILE            (the child)
 
 #include <windows.h>
 
 #include <string>
 
+#include "process/os_error.h"
 #include "process/sandbox_registry.h"
 #include "process/watchdog.h"
 #include "process/wide_text.h"
@@ -58,6 +61,15 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 3) return 2;
     const std::wstring mode = argv[1];
     if (mode == L"hold") return hold(argv[2]);
+    if (mode == L"made") {
+        const std::string sandbox = process::utf8_from_wide(argv[2]);
+        const int first = process::create_tracked_sandbox(sandbox);
+        const int second = process::create_tracked_sandbox(sandbox);
+        say(std::to_string(first) + " " + std::to_string(second) + " " +
+            std::to_string(process::error_code(process::CommonError::exists)) + " " +
+            std::to_string(process::remove_tracked_sandboxes().size()) + "\n");
+        return 0;
+    }
     if (!process::start_watchdog("vorl-watchdog")) {
         say("no watchdog\n");
         return 3;

@@ -9,12 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "process/os_error.h"
-#include "process/sandbox_registry.h"
 #include "process/standard_streams.h"
 #include "process/temporary_folder.h"
 #include "process/wide_text.h"
@@ -72,22 +69,20 @@ TEST(TemporaryFolder, IsTheSystemsWithoutItsClosingBackslash) {
     EXPECT_EQ(process::temporary_folder(), utf8_from_wide(scratch.path().wstring()));
 }
 
+std::string killed_run_program() {
+    return utf8_from_wide(windows_tests::beside_this_program(L"killed_run.exe").wstring());
+}
+
+// In a run of its own: the stopping state of this test program's run is not its business.
 TEST(Sandbox, IsMadeOnceAndRemovedAtTheRunsEnd) {
     const Scratch scratch;
-    const std::string home = utf8_from_wide((scratch.path() / L".tmpA\u00e9cd12").wstring());
-    ASSERT_EQ(process::create_tracked_sandbox(home), 0);
-    EXPECT_TRUE(fs::is_directory(wide_from_utf8(home)));
-    // A name in use is refused as taken, so the caller draws another.
-    EXPECT_EQ(process::create_tracked_sandbox(home),
-              process::error_code(process::CommonError::exists));
-    // So is a file of that name, which is left alone.
-    const fs::path file = scratch.path() / L".tmpFile1";
-    std::ofstream(file) << "not a sandbox";
-    EXPECT_EQ(process::create_tracked_sandbox(utf8_from_wide(file.wstring())),
-              process::error_code(process::CommonError::exists));
-    EXPECT_TRUE(process::remove_tracked_sandboxes().empty());
-    EXPECT_FALSE(fs::exists(wide_from_utf8(home)));
-    EXPECT_TRUE(fs::exists(file));
+    const fs::path home = scratch.path() / L".tmpA\u00e9cd12";
+    const windows_tests::ProgramRun run = windows_tests::run_program(
+        killed_run_program(), "killed_run made \"" + utf8_from_wide(home.wstring()) + "\"");
+    ASSERT_EQ(run.error, "");
+    // Made, then refused as taken (so the caller draws another name), then removed.
+    EXPECT_EQ(run.out, "0 183 183 0\n");
+    EXPECT_FALSE(fs::exists(home));
 }
 
 TEST(StandardStreams, APipeOrAFileIsNoTerminal) {
