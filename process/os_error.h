@@ -18,4 +18,16 @@ std::string error_reason(int code);
 /// error_reason(code) as the reason. Safe to call from any thread.
 IoError os_error(std::string_view action, int code);
 
+/// The few failures the platform-neutral rooms report themselves, for callers that tell them
+/// apart from the system's other errors.
+enum class CommonError {
+    exists,     ///< something is at the path already
+    cancelled,  ///< refused because the run is stopping
+    no_memory,
+};
+
+/// The system's own code of `error` (EEXIST, ECANCELED, ENOMEM on POSIX; ERROR_ALREADY_EXISTS,
+/// ERROR_CANCELLED, ERROR_NOT_ENOUGH_MEMORY on Windows), as error_reason reads codes.
+int error_code(CommonError error) noexcept;
+
 }  // namespace process

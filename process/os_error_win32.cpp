@@ -21,4 +21,16 @@ std::string error_reason(int code) {
     return reason;
 }
 
+int error_code(CommonError error) noexcept {
+    switch (error) {
+        case CommonError::exists:
+            return ERROR_ALREADY_EXISTS;
+        case CommonError::cancelled:
+            return ERROR_CANCELLED;
+        case CommonError::no_memory:
+            return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
 }  // namespace process

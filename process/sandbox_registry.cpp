@@ -1,6 +1,5 @@
 #include "process/sandbox_registry.h"
 
-#include <cerrno>
 #include <mutex>
 #include <set>
 
@@ -32,11 +31,11 @@ void track_locked(Sandboxes& s, const std::string& path) {
 int create_tracked_sandbox(const std::string& path) noexcept {
     Sandboxes& s = sandboxes();
     std::lock_guard guard(s.lock);
-    if (stopping()) return ECANCELED;
+    if (stopping()) return error_code(CommonError::cancelled);
     // A name in use is refused before the watchdog hears of it, so it never learns a stranger's
     // folder; then it hears of the home before the home exists, so a run killed in between
     // leaves no home the watchdog does not know of.
-    if (something_at(path)) return EEXIST;
+    if (something_at(path)) return error_code(CommonError::exists);
     watch_sandbox(path);
     if (const int error = make_private_folder(path); error != 0) {
         unwatch_sandbox(path);
@@ -47,7 +46,7 @@ int create_tracked_sandbox(const std::string& path) noexcept {
     } catch (...) {
         remove_empty_folder(path);
         unwatch_sandbox(path);
-        return ENOMEM;
+        return error_code(CommonError::no_memory);
     }
     return 0;
 }

@@ -10,7 +10,9 @@ namespace process {
 // whatever is left of it.
 
 /// Makes the folder `path` (mode 0700, its parent must exist) and tracks it as a sandbox until
-/// the run ends; 0, or the errno of mkdir, or ECANCELED once the run is stopping. Making and
+/// the run ends; 0, or the system's error code (os_error.h): CommonError::exists when something
+/// is at `path` already, CommonError::cancelled once the run is stopping, else that of making
+/// the folder. Making and
 /// tracking are one step against the end-of-run sweep: a sandbox is either swept or never made.
 int create_tracked_sandbox(const std::string& path) noexcept;
 

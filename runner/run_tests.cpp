@@ -53,7 +53,7 @@ bool use_color(ColorChoice choice) {
             return false;
         case ColorChoice::automatic: {
             const std::optional<std::string> no_color = process::environment_variable("NO_COLOR");
-            return process::is_terminal(process::STANDARD_OUTPUT) &&
+            return process::shows_colour(process::STANDARD_OUTPUT) &&
                    (!no_color || no_color->empty());
         }
     }
@@ -289,6 +289,8 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     // A closed standard output must give an error line, not end the runner; before any thread
     // starts, so that every thread is covered.
     process::turn_broken_pipes_into_errors();
+    // Reports are the same bytes on every system, "\n" line ends included.
+    process::write_standard_streams_as_bytes();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto parsed = parse_run_options(args, process::environment_variable,
                                     std::thread::hardware_concurrency(), extension);

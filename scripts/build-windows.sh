@@ -14,6 +14,8 @@ targets=(
   vorl-suite       # build-windows/suite/vorl-suite.exe, which runs ../vorl/vorl.exe by default
   vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
   process_windows_tests  # build-windows/tests/windows/process_windows_tests.exe, echo_argv.exe
+  vorl-faulty       # build-windows/tests/faults/vorl-faulty.exe
+  fault_rows_check  # build-windows/tests/windows/fault_rows_check.exe
 )
 
 "$root/scripts/install-deps.sh" --windows

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows phase: cross-builds with MinGW-w64 (scripts/build-windows.sh) and runs under Wine,
 # in one Wine prefix made for the phase and removed at its end: the process layer's Windows
-# tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills),
-# the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
-# then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder.
+# tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills,
+# the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
+# then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
+# then rows of the fault table against the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,4 +37,12 @@ if [[ -n $left ]]; then
   echo "$left" >&2
   exit 1
 fi
+echo "== rows of the fault table under Wine"
+# The suite must catch faults on Windows, not only pass: a few rows of tests/faults' table that
+# mean the same there (exit codes, markers on the wrong stream, a poller's output).
+windows_path() { echo "Z:${1//\//\\}"; }
+VORL_REFERENCE=$(windows_path "$dir/vorl/vorl.exe") /usr/lib/wine/wine64 \
+  "$dir/tests/windows/fault_rows_check.exe" "$(windows_path "$dir/suite/vorl-suite.exe")" \
+  "$(windows_path "$dir/tests/faults/vorl-faulty.exe")" list_exits_1 list_notice_lower_case \
+  stop_marker_on_stdout deliver_missing_target_exits_0 poll_reply_to_only wake_exits_1 </dev/null
 echo "== Windows phase took $((SECONDS - start)) s"

@@ -1,9 +1,6 @@
 #include "tests/faults/fault_table.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -53,7 +50,7 @@ const Fault kFaults[] = {
      }},
     {"list_killed", "list is killed by a signal",
      [](const Args& a) -> Code {
-         if (starts_with(a, {"list"})) kill(getpid(), SIGKILL);
+         if (starts_with(a, {"list"})) wrappers::end_as_killed();
          return std::nullopt;
      }},
     {"list_notice_lower_case", "list writes the notice in lower case",
@@ -137,7 +134,7 @@ const Fault kFaults[] = {
      }},
     {"deliver_killed", "deliver is killed by a signal",
      [](const Args& a) -> Code {
-         if (starts_with(a, {"deliver"})) kill(getpid(), SIGKILL);
+         if (starts_with(a, {"deliver"})) wrappers::end_as_killed();
          return std::nullopt;
      }},
     {"reply_marker_without_colon", "reply confirms without the colon",

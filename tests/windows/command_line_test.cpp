@@ -14,29 +14,13 @@
 #include "process/wide_text.h"
 #include "process/windows_command_line.h"
 #include "tests/process/awkward_arguments.h"
+#include "tests/windows/run_program.h"
 
 namespace {
 
 using process::utf8_from_wide;
 using process::wide_from_utf8;
-
-/// Closes a handle when it goes.
-struct Handle {
-    HANDLE value = nullptr;
-    Handle() = default;
-    explicit Handle(HANDLE h) : value(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (value != nullptr && value != INVALID_HANDLE_VALUE) ::CloseHandle(value);
-    }
-};
-
-std::filesystem::path beside_this_program(const wchar_t* name) {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::filesystem::path(self).parent_path() / name;
-}
+using windows_tests::beside_this_program;
 
 std::string system_program(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
@@ -47,36 +31,9 @@ std::string system_program(const wchar_t* name) {
 /// Starts `application` with `command_line` and returns what it wrote, split at the NULs.
 std::vector<std::string> run_and_split(const std::string& application,
                                        const std::string& command_line) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return {"CreatePipe failed"};
-    Handle reader(read_end);
-    Handle writer(write_end);
-    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
-    std::wstring line = wide_from_utf8(command_line);
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(wide_from_utf8(application).c_str(), line.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
-        return {"CreateProcessW failed: " + std::to_string(::GetLastError())};
-    }
-    Handle process(started.hProcess);
-    Handle thread(started.hThread);
-    ::CloseHandle(writer.value);
-    writer.value = nullptr;
-    std::string out;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        out.append(buffer, got);
-    }
-    ::WaitForSingleObject(started.hProcess, INFINITE);
+    const windows_tests::ProgramRun run = windows_tests::run_program(application, command_line);
+    if (!run.error.empty()) return {run.error};
+    const std::string& out = run.out;
     std::vector<std::string> args;
     std::size_t start = 0;
     for (std::size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1) {

@@ -14,27 +14,17 @@
 #include "process/private_folder.h"
 #include "process/tree_removal.h"
 #include "process/wide_text.h"
+#include "tests/windows/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /// A folder of its own under the temporary folder, whose name has blanks and non-ASCII letters.
-class Scratch {
+class Scratch : public windows_tests::ScratchFolder {
   public:
-    Scratch() : path_(fs::temp_directory_path() / L"vorl files \u00c5ngstr\u00f6m") {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
+    Scratch() : ScratchFolder(L"vorl files \u00c5ngstr\u00f6m") {}
     std::string utf8(const fs::path& p) const { return process::utf8_from_wide(p.wstring()); }
-
-  private:
-    fs::path path_;
 };
 
 void write_file(const fs::path& path, const std::string& text) {

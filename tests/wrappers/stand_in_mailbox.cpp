@@ -1,12 +1,11 @@
 #include "tests/wrappers/stand_in_mailbox.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -66,7 +65,9 @@ int store(const Args& args, bool keep) {
         const fs::path box = mailbox(target);
         fs::create_directories(box);
         const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        const std::string name = std::to_string(stamp) + "-" + std::to_string(getpid());
+        // The time orders the messages; the random part keeps two senders' names apart.
+        const std::string name =
+            std::to_string(stamp) + "-" + std::to_string(std::random_device{}());
         const fs::path temporary = box / (name + ".tmp");
         std::ofstream(temporary, std::ios::binary) << sender << "\n" << body;
         fs::rename(temporary, box / (name + (deferred ? ".deferred" : ".msg")));

@@ -20,8 +20,9 @@ std::string read_stdin();
 const char* reference_tool();
 
 /// Becomes the reference tool with `argv`, in this same process, so that pipes, process group
-/// and exit code stay this process's. When it cannot, says so on standard error and in the tool
-/// log, and exits 71.
+/// and exit code stay this process's (Windows, which cannot replace a process's program, runs
+/// it on this process's streams and exits with its exit code). When it cannot, says so on
+/// standard error and in the tool log, and exits 71.
 [[noreturn]] void become_reference(char** argv);
 
 /// What a run of the reference tool printed.
@@ -37,6 +38,10 @@ ReferenceRun run_reference(const Args& args);
 /// Runs the reference tool with `args` on this process's own streams, calls `meanwhile` while
 /// it runs, then waits for it; its exit code (70 when it ended without one).
 int run_reference_beside(const Args& args, const std::function<void()>& meanwhile);
+
+/// Ends this process at once, as a kill from outside does: SIGKILL on POSIX systems; on
+/// Windows TerminateProcess with exit code 1, what `taskkill /f` gives.
+[[noreturn]] void end_as_killed();
 
 /// The tool's data home as the suite sets it.
 std::string data_home();

@@ -1,9 +1,9 @@
-#include "tests/wrappers/tool_log.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "tests/wrappers/tool_log.h"
 
 namespace wrappers {
 

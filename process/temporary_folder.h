@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace process {
+
+/// The system's folder for temporary files: on POSIX systems TMPDIR when it is set and not
+/// empty, else "/tmp"; on Windows the folder GetTempPathW names (from TMP, else TEMP, else
+/// USERPROFILE, else the Windows folder), without its closing backslash.
+std::string temporary_folder();
+
+}  // namespace process
