@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "process/child_registry.h"
+#include "process/command_arguments.h"
 #include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
@@ -291,7 +292,7 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     process::turn_broken_pipes_into_errors();
     // Reports are the same bytes on every system, "\n" line ends included.
     process::write_standard_streams_as_bytes();
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = process::command_arguments(argc, argv);
     auto parsed = parse_run_options(args, process::environment_variable,
                                     std::thread::hardware_concurrency(), extension);
     if (const OptionError* error = std::get_if<OptionError>(&parsed)) {

@@ -37,6 +37,17 @@ if [[ -n $left ]]; then
   echo "$left" >&2
   exit 1
 fi
+echo "== vorl-suite.exe with a tool and a temporary folder named with blanks and non-ASCII letters"
+# Both cross the system boundary as UTF-16 and must reach the tool and the files byte for byte.
+awkward="$WINEPREFIX/drive_c/vörl tools ü"
+mkdir -p "$awkward/temp ß ä"
+cp "$dir/vorl/vorl.exe" "$awkward/vorl tool ö.exe"
+TEST_TMPDIR='C:\vörl tools ü\temp ß ä' /usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" \
+  --vorl 'C:\vörl tools ü\vorl tool ö.exe' </dev/null
+if [[ -n $(ls -A "$awkward/temp ß ä") ]]; then
+  echo "vorl-suite.exe left sandboxes behind in $awkward/temp ß ä" >&2
+  exit 1
+fi
 echo "== rows of the fault table under Wine"
 # The suite must catch faults on Windows, not only pass: a few rows of tests/faults' table that
 # mean the same there (exit codes, markers on the wrong stream, a poller's output).
