@@ -4,6 +4,10 @@
 
 namespace process {
 
+InterruptNames interrupt_names() noexcept {
+    return {"SIGINT", "SIGTERM"};
+}
+
 InterruptHandler::InterruptHandler(std::function<void(int)> on_signal)
     : on_signal_(std::move(on_signal)) {
     already_blocked_ = block_interrupts();

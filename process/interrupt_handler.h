@@ -12,6 +12,14 @@ namespace process {
 /// must end the process); a second SIGINT or SIGTERM meanwhile ends the process at once with status
 /// 128 + signal, and a watchdog (watchdog.h), if the run started one, finishes the clean-up.
 /// Releasing it stops the waiting thread and unblocks SIGINT and SIGTERM again.
+/// The names a user of this system knows the two interrupts by: "SIGINT" and "SIGTERM" on POSIX
+/// systems, "Ctrl-C" and "Ctrl-Break" on Windows, where the run takes them as SIGINT and SIGTERM.
+struct InterruptNames {
+    const char* interrupt;
+    const char* stop;
+};
+InterruptNames interrupt_names() noexcept;
+
 class InterruptHandler {
   public:
     explicit InterruptHandler(std::function<void(int signal)> on_signal);

@@ -61,6 +61,10 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
+InterruptNames interrupt_names() noexcept {
+    return {"Ctrl-C", "Ctrl-Break"};
+}
+
 InterruptHandler::InterruptHandler(std::function<void(int)> on_signal)
     : on_signal_(std::move(on_signal)) {
     ConsoleEvents& events = console_events();

@@ -11,4 +11,8 @@ std::string temporary_folder() {
     return chosen && !chosen->empty() ? *chosen : "/tmp";
 }
 
+const char* temporary_folder_variables() noexcept {
+    return "TMPDIR";
+}
+
 }  // namespace process

@@ -9,4 +9,8 @@ namespace process {
 /// USERPROFILE, else the Windows folder), without its closing backslash.
 std::string temporary_folder();
 
+/// The environment variables temporary_folder reads, as help text names them: "TMPDIR" on POSIX
+/// systems, "TMP, TEMP" on Windows.
+const char* temporary_folder_variables() noexcept;
+
 }  // namespace process

@@ -16,4 +16,8 @@ std::string temporary_folder() {
     return utf8_from_wide(folder);
 }
 
+const char* temporary_folder_variables() noexcept {
+    return "TMP, TEMP";
+}
+
 }  // namespace process

@@ -28,6 +28,14 @@ echo "== process layer (Windows) under Wine"
 /usr/lib/wine/wine64 "$dir/tests/windows/process_windows_tests.exe" </dev/null
 echo "== reference vorl.exe under Wine"
 "$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
+echo "== vorl-suite.exe --help names what Windows reads and sends"
+help=$(/usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" --help </dev/null)
+for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'a second Ctrl-C'; do
+  if ! grep -qF -- "$expected" <<<"${help//$'\n'/ }"; then
+    echo "vorl-suite.exe --help lacks \"$expected\"" >&2
+    exit 1
+  fi
+done
 echo "== vorl-suite.exe against vorl.exe under Wine"
 /usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" </dev/null
 # The sandboxes are folders ".tmp" plus six characters in the Windows temporary folder.

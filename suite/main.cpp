@@ -7,6 +7,8 @@
 #include "process/environment.h"
 #include "process/executable_path.h"
 #include "process/file_probe.h"
+#include "process/interrupt_handler.h"
+#include "process/temporary_folder.h"
 #include "runner/run_tests.h"
 #include "suite/fixture/sandbox_guard.h"
 #include "suite/fixture/sandbox_home.h"
@@ -68,12 +70,15 @@ int main(int argc, char** argv) {
          }});
     suite_options.variables = {
         {"VORL_EXE", "the vorl executable to test when --vorl is not given"},
-        {"TEST_TMPDIR, TMPDIR", "where tests make their temporary homes (TEST_TMPDIR first)"}};
+        {std::string("TEST_TMPDIR, ") + process::temporary_folder_variables(),
+         "where tests make their temporary homes (TEST_TMPDIR first)"}};
     suite_options.help_note =
         "Every test works in a temporary home of its own, removed when the test ends. Whatever "
         "is left of the homes is removed when the run ends or is interrupted; when the suite is "
-        "killed, or a second SIGINT cuts that short, a watchdog process (vorl-watchdog) ends the "
-        "tests' processes and removes their homes.";
+        "killed, or a second " +
+        std::string(process::interrupt_names().interrupt) +
+        " cuts that short, a watchdog process (vorl-watchdog) ends the tests' processes and "
+        "removes their homes.";
     suite_options.before_run = [&] { return choose_vorl(vorl_option); };
     suite_options.properties = [] {
         std::vector<runner::ReportProperty> properties{{"vorl", fixture::VORL_EXE}};

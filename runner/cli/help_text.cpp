@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "process/interrupt_handler.h"
 #include "runner/cli/option_table.h"
 
 namespace runner {
@@ -88,11 +89,14 @@ Environment:
         text += help_row("  " + variable.name, variable.meaning);
     }
     text += '\n';
+    const process::InterruptNames interrupts = process::interrupt_names();
     text += wrapped(
         "Shards split the selected tests deterministically: the i-th selected test belongs to "
-        "shard i mod N, so every test runs in exactly one shard. SIGINT or SIGTERM ends every "
-        "process the tests started, prints what is known and exits with 128 plus the signal "
-        "number; a second SIGINT exits at once.",
+        "shard i mod N, so every test runs in exactly one shard. " +
+            std::string(interrupts.interrupt) + " or " + interrupts.stop +
+            " ends every process the tests started, prints what is known and exits with 128 "
+            "plus the signal number; a second " +
+            interrupts.interrupt + " exits at once.",
         0);
     text += '\n';
     if (!extension.help_note.empty()) text += '\n' + wrapped(extension.help_note, 0) + '\n';
