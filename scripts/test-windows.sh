@@ -30,7 +30,8 @@ echo "== reference vorl.exe under Wine"
 "$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
 echo "== vorl-suite.exe --help names what Windows reads and sends"
 help=$(/usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" --help </dev/null)
-for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'a second Ctrl-C'; do
+for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'exits with 130 or 143' \
+  'a second Ctrl-C'; do
   if ! grep -qF -- "$expected" <<<"${help//$'\n'/ }"; then
     echo "vorl-suite.exe --help lacks \"$expected\"" >&2
     exit 1

@@ -94,8 +94,8 @@ Environment:
         "Shards split the selected tests deterministically: the i-th selected test belongs to "
         "shard i mod N, so every test runs in exactly one shard. " +
             std::string(interrupts.interrupt) + " or " + interrupts.stop +
-            " ends every process the tests started, prints what is known and exits with 128 "
-            "plus the signal number; a second " +
+            " ends every process the tests started, prints what is known and exits with 130 "
+            "or 143 (128 plus the signal number); a second " +
             interrupts.interrupt + " exits at once.",
         0);
     text += '\n';

@@ -263,9 +263,9 @@ TEST(RunnerHelp, SaysItsOwnWordsAroundTheOptions) {
         "shard i mod\n"
         "N, so every test runs in exactly one shard. SIGINT or SIGTERM ends every process the "
         "tests\n"
-        "started, prints what is known and exits with 128 plus the signal number; a second "
-        "SIGINT exits\n"
-        "at once.\n"
+        "started, prints what is known and exits with 130 or 143 (128 plus the signal number); "
+        "a second\n"
+        "SIGINT exits at once.\n"
         "\n"
         "The demo's note closes the help.\n";
     EXPECT_TRUE(run.out.ends_with(tail)) << run.out;
