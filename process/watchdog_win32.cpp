@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 
+#include "process/handles_win32.h"
 #include "process/thread_name.h"
 #include "process/tree_removal.h"
 #include "process/watchdog.h"
@@ -114,20 +115,23 @@ bool watchdog_handles(const wchar_t* line, HANDLE& input, HANDLE& job) {
 
 struct Channel {
     std::mutex lock;  // one record per write, whole, whatever its length
-    HANDLE records = nullptr;
-    HANDLE watchdog = nullptr;  // the watchdog's process, to wait for its end
-    HANDLE job = nullptr;       // the run's job, open for as long as the run lives
+    OwnedHandle records;
+    OwnedHandle watchdog;  // the watchdog's process, to wait for its end
+    OwnedHandle job;       // the run's job
 };
 
 Channel& channel() {
-    static Channel c;
+    // Never destroyed: the job must stay open until the process has ended, as closing its last
+    // handle ends every process in it, this one included; and the record pipe must not close
+    // while the run is still ending, or the watchdog would take that for the run's death.
+    static Channel& c = *new Channel;
     return c;
 }
 
 void send(char kind, const std::string& payload) noexcept {
     Channel& c = channel();
     std::lock_guard guard(c.lock);
-    if (c.records == nullptr) return;
+    if (!c.records.is_valid()) return;
     try {
         std::string record(1, kind);
         record += payload;
@@ -135,11 +139,10 @@ void send(char kind, const std::string& payload) noexcept {
         std::string_view rest = record;
         while (!rest.empty()) {
             DWORD written = 0;
-            if (!::WriteFile(c.records, rest.data(), static_cast<DWORD>(rest.size()), &written,
-                             nullptr)) {
+            if (!::WriteFile(c.records.get(), rest.data(), static_cast<DWORD>(rest.size()),
+                             &written, nullptr)) {
                 // The watchdog is gone; there is nobody left to tell.
-                ::CloseHandle(c.records);
-                c.records = nullptr;
+                c.records.reset();
                 return;
             }
             rest.remove_prefix(written);
@@ -150,15 +153,13 @@ void send(char kind, const std::string& payload) noexcept {
 }
 
 /// The run's job: ends every process in it when its last handle closes.
-HANDLE make_run_job() {
-    HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
-    if (job == nullptr) return nullptr;
+OwnedHandle make_run_job() {
+    OwnedHandle job(::CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                   sizeof limits)) {
-        ::CloseHandle(job);
-        return nullptr;
+    if (job.is_valid() && !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                                     &limits, sizeof limits)) {
+        job.reset();
     }
     return job;
 }
@@ -206,32 +207,31 @@ HANDLE launch(const std::string& name, HANDLE input, HANDLE job) {
 
 bool start_watchdog(const std::string& name) noexcept {
     try {
-        HANDLE job = make_run_job();
+        OwnedHandle job = make_run_job();
         SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
         HANDLE read_end = nullptr;
         HANDLE write_end = nullptr;
-        HANDLE watchdog = nullptr;
+        OwnedHandle records;
+        OwnedHandle watchdog;
         if (::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-            ::SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
-            if (job != nullptr)
-                ::SetHandleInformation(job, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-            watchdog = launch(name, read_end, job);
-            if (job != nullptr) ::SetHandleInformation(job, HANDLE_FLAG_INHERIT, 0);
-            ::CloseHandle(read_end);
-            if (watchdog == nullptr) ::CloseHandle(write_end);
+            const OwnedHandle input(read_end);
+            records = OwnedHandle(write_end);
+            ::SetHandleInformation(records.get(), HANDLE_FLAG_INHERIT, 0);
+            if (job.is_valid())
+                ::SetHandleInformation(job.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            watchdog = OwnedHandle(launch(name, input.get(), job.get()));
+            if (job.is_valid()) ::SetHandleInformation(job.get(), HANDLE_FLAG_INHERIT, 0);
         }
         // From here on every process the run starts is in the job; where the system refuses
         // (a job around the run that does not allow nesting) each child's own job still ends it.
-        if (job != nullptr && !::AssignProcessToJobObject(job, ::GetCurrentProcess())) {
-            ::CloseHandle(job);
-            job = nullptr;
-        }
+        if (job.is_valid() && !::AssignProcessToJobObject(job.get(), ::GetCurrentProcess()))
+            job.reset();
         Channel& c = channel();
         std::lock_guard guard(c.lock);
-        c.job = job;
-        if (watchdog == nullptr) return false;
-        c.records = write_end;
-        c.watchdog = watchdog;
+        c.job = std::move(job);
+        if (!watchdog.is_valid()) return false;
+        c.records = std::move(records);
+        c.watchdog = std::move(watchdog);
         return true;
     } catch (...) {
         return false;
@@ -254,14 +254,12 @@ void dismiss_watchdog() noexcept {
     send(kGoodbye, "");
     Channel& c = channel();
     std::lock_guard guard(c.lock);
-    if (c.records != nullptr) ::CloseHandle(c.records);
-    c.records = nullptr;
-    if (c.watchdog == nullptr) return;
+    c.records.reset();
+    if (!c.watchdog.is_valid()) return;
     // Waits for the watchdog's end, so that a run that has ended leaves no process of its own;
     // bounded, since a watchdog that hangs must not hang the run.
-    ::WaitForSingleObject(c.watchdog, kGoodbyeWaitMs);
-    ::CloseHandle(c.watchdog);
-    c.watchdog = nullptr;
+    ::WaitForSingleObject(c.watchdog.get(), kGoodbyeWaitMs);
+    c.watchdog.reset();
 }
 
 }  // namespace process
