@@ -4,6 +4,7 @@
 #   scripts/build-windows.sh [BUILD_DIR]
 # Run the results with Wine, e.g.:
 #   WINEPREFIX=$(mktemp -d) WINEDEBUG=-all /usr/lib/wine/wine64 build-windows/vorl/vorl.exe list
+# (Debian's wine64 package puts no wine command on PATH; scripts/wine-commands.sh finds it.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build-windows"}

@@ -12,24 +12,26 @@ dir=${1:-"$root/build-windows"}
 start=$SECONDS
 
 "$root/scripts/build-windows.sh" "$dir"
+# shellcheck source=wine-commands.sh
+. "$root/scripts/wine-commands.sh"
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-prefix.XXXXXX")
 export WINEPREFIX
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  "$wine_server" -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 # The first start in a new prefix takes many seconds: one Wine server serves the whole phase.
-wineserver -p
-/usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
+"$wine_server" -p
+"$wine_loader" cmd /c exit >/dev/null 2>&1 || true
 
 echo "== process layer (Windows) under Wine"
-/usr/lib/wine/wine64 "$dir/tests/windows/process_windows_tests.exe" </dev/null
+"$wine_loader" "$dir/tests/windows/process_windows_tests.exe" </dev/null
 echo "== reference vorl.exe under Wine"
 "$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
 echo "== vorl-suite.exe --help names what Windows reads and sends"
-help=$(/usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" --help </dev/null)
+help=$("$wine_loader" "$dir/suite/vorl-suite.exe" --help </dev/null)
 for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'exits with 130 or 143' \
   'a second Ctrl-C'; do
   if ! grep -qF -- "$expected" <<<"${help//$'\n'/ }"; then
@@ -38,7 +40,7 @@ for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'exits with
   fi
 done
 echo "== vorl-suite.exe against vorl.exe under Wine"
-/usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" </dev/null
+"$wine_loader" "$dir/suite/vorl-suite.exe" </dev/null
 # The sandboxes are folders ".tmp" plus six characters in the Windows temporary folder.
 left=$(find "$WINEPREFIX/drive_c/users" -name '.tmp*' -print)
 if [[ -n $left ]]; then
@@ -51,7 +53,7 @@ echo "== vorl-suite.exe with a tool and a temporary folder named with blanks and
 awkward="$WINEPREFIX/drive_c/vörl tools ü"
 mkdir -p "$awkward/temp ß ä"
 cp "$dir/vorl/vorl.exe" "$awkward/vorl tool ö.exe"
-TEST_TMPDIR='C:\vörl tools ü\temp ß ä' /usr/lib/wine/wine64 "$dir/suite/vorl-suite.exe" \
+TEST_TMPDIR='C:\vörl tools ü\temp ß ä' "$wine_loader" "$dir/suite/vorl-suite.exe" \
   --vorl 'C:\vörl tools ü\vorl tool ö.exe' </dev/null
 if [[ -n $(ls -A "$awkward/temp ß ä") ]]; then
   echo "vorl-suite.exe left sandboxes behind in $awkward/temp ß ä" >&2
@@ -61,7 +63,7 @@ echo "== rows of the fault table under Wine"
 # The suite must catch faults on Windows, not only pass: a few rows of tests/faults' table that
 # mean the same there (exit codes, markers on the wrong stream, a poller's output).
 windows_path() { echo "Z:${1//\//\\}"; }
-VORL_REFERENCE=$(windows_path "$dir/vorl/vorl.exe") /usr/lib/wine/wine64 \
+VORL_REFERENCE=$(windows_path "$dir/vorl/vorl.exe") "$wine_loader" \
   "$dir/tests/windows/fault_rows_check.exe" "$(windows_path "$dir/suite/vorl-suite.exe")" \
   "$(windows_path "$dir/tests/faults/vorl-faulty.exe")" list_exits_1 list_notice_lower_case \
   stop_marker_on_stdout deliver_missing_target_exits_0 poll_reply_to_only wake_exits_1 </dev/null

@@ -8,9 +8,10 @@
 set -euo pipefail
 
 exe=$(realpath "${1:-"$(dirname "$0")/../../build-windows/vorl/vorl.exe"}")
-wine=/usr/lib/wine/wine64
 [ -f "$exe" ] || { echo "no vorl.exe at $exe (run scripts/build-windows.sh)" >&2; exit 2; }
-[ -x "$wine" ] || { echo "Wine is not installed ($wine)" >&2; exit 2; }
+# shellcheck source=../../scripts/wine-commands.sh
+. "$(dirname "$0")/../../scripts/wine-commands.sh"
+wine=$wine_loader
 
 export WINEDEBUG=-all
 # A caller's prefix (the Windows phase runs several programs in one) is used and left to it.
@@ -25,7 +26,7 @@ pollers=()
 cleanup() {
   for pid in "${pollers[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   if [ -n "$own_prefix" ]; then
-    wineserver -k 2>/dev/null || true
+    "$wine_server" -k 2>/dev/null || true
     rm -rf "$own_prefix"
   fi
   rm -rf "$work"
@@ -34,7 +35,7 @@ trap cleanup EXIT
 # One Wine server for all the runs: the first start in a new prefix takes many seconds. A
 # caller's prefix has its server already.
 if [ -n "$own_prefix" ]; then
-  wineserver -p
+  "$wine_server" -p
   "$wine" cmd /c exit >/dev/null 2>&1 || true
 fi
 
