@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "process/windows_command_line.h"
 #include "tests/process/awkward_arguments.h"
 #include "tests/windows/run_program.h"

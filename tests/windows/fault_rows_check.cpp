@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "process/windows_command_line.h"
 #include "tests/faults/fault_rows.h"
 #include "tests/windows/run_program.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "process/windows_command_line.h"
 #include "tests/wrappers/tool_io.h"
 #include "tests/wrappers/tool_log.h"
