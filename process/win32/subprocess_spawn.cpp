@@ -11,7 +11,7 @@
 #include "process/subprocess.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
-#include "process/windows_command_line.h"
+#include "text/windows_command_line.h"
 
 namespace process {
 namespace {
@@ -72,11 +72,11 @@ std::string system_folder_program(const char* name) {
 /// The program CreateProcessW runs and its command line: a batch file runs through cmd.exe,
 /// with its arguments quoted the safe way, or not at all.
 Result<std::pair<std::string, std::string>> command_of(const SpawnPlan& plan) {
-    if (!is_batch_file(plan.program))
-        return std::pair{plan.program, windows_command_line(plan.program, plan.args)};
+    if (!text::is_batch_file(plan.program))
+        return std::pair{plan.program, text::windows_command_line(plan.program, plan.args)};
     const std::string cmd = system_folder_program("cmd.exe");
-    auto line = batch_command_line(cmd, plan.program, plan.args);
-    if (const auto* unsafe = std::get_if<UnsafeBatchArgument>(&line))
+    auto line = text::batch_command_line(cmd, plan.program, plan.args);
+    if (const auto* unsafe = std::get_if<text::UnsafeBatchArgument>(&line))
         return IoError{"cannot start " + plan.program + ": " + unsafe->reason};
     return std::pair{cmd, std::get<std::string>(std::move(line))};
 }

@@ -18,7 +18,7 @@
 #include "process/pipe_drain.h"
 #include "process/subprocess.h"
 #include "process/win32/wide_text.h"
-#include "tests/process/awkward_arguments.h"
+#include "tests/text/awkward_arguments.h"
 
 namespace {
 

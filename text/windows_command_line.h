@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-namespace process {
+namespace text {
 
 // A Windows program receives one command line, not a list of arguments; the C runtime of the
 // started program splits it again. These build the line that the C runtime's rules split back
@@ -39,4 +39,4 @@ bool is_batch_file(std::string_view program);
 std::variant<std::string, UnsafeBatchArgument> batch_command_line(
     std::string_view cmd, std::string_view program, const std::vector<std::string>& args);
 
-}  // namespace process
+}  // namespace text

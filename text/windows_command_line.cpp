@@ -1,9 +1,9 @@
-#include "process/windows_command_line.h"
+#include "text/windows_command_line.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace process {
+namespace text {
 namespace {
 
 bool needs_quotes(std::string_view arg) {
@@ -94,4 +94,4 @@ std::variant<std::string, UnsafeBatchArgument> batch_command_line(
     return line;
 }
 
-}  // namespace process
+}  // namespace text

@@ -3,7 +3,7 @@
 // (Microsoft's "Parsing C command-line arguments"), not from the quoting code; the cross build
 // also runs the table through a real CreateProcessW under Wine (tests/windows).
 
-#include "process/windows_command_line.h"
+#include "text/windows_command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "tests/process/awkward_arguments.h"
+#include "tests/text/awkward_arguments.h"
 
 namespace {
 
@@ -67,11 +67,11 @@ TEST(WindowsCommandLine, EveryAwkwardArgumentComesBackByteForByte) {
     const std::string program = "C:\\Users\\Zoë\\AppData\\Local\\Temp\\.tmpab12CD\\vorl.exe";
     std::vector<std::string> expected{program};
     expected.insert(expected.end(), kAwkward.begin(), kAwkward.end());
-    EXPECT_EQ(split_like_the_c_runtime(process::windows_command_line(program, kAwkward)), expected);
+    EXPECT_EQ(split_like_the_c_runtime(text::windows_command_line(program, kAwkward)), expected);
     for (const std::string& arg : kAwkward) {
-        EXPECT_EQ(split_like_the_c_runtime(process::windows_command_line(program, {arg})),
+        EXPECT_EQ(split_like_the_c_runtime(text::windows_command_line(program, {arg})),
                   (std::vector<std::string>{program, arg}))
-            << process::quote_windows_argument(arg);
+            << text::quote_windows_argument(arg);
     }
 }
 
@@ -81,15 +81,15 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsIt) {
         {"", "\"\""},           {"a b\\", "\"a b\\\\\""},
         {"a\"b", "\"a\\\"b\""}, {"a\\\"b", "\"a\\\\\\\"b\""},
     };
-    for (const auto& [arg, line] : kCases) EXPECT_EQ(process::quote_windows_argument(arg), line);
+    for (const auto& [arg, line] : kCases) EXPECT_EQ(text::quote_windows_argument(arg), line);
 }
 
 TEST(WindowsCommandLine, BatchFilesGoThroughCmdWithEveryArgumentQuoted) {
-    EXPECT_TRUE(process::is_batch_file("C:\\tools\\vorl.CMD"));
-    EXPECT_TRUE(process::is_batch_file("vorl.bat"));
-    EXPECT_FALSE(process::is_batch_file("vorl.exe"));
+    EXPECT_TRUE(text::is_batch_file("C:\\tools\\vorl.CMD"));
+    EXPECT_TRUE(text::is_batch_file("vorl.bat"));
+    EXPECT_FALSE(text::is_batch_file("vorl.exe"));
     const auto line =
-        process::batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\my tools\\vorl.cmd",
+        text::batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\my tools\\vorl.cmd",
                                     {"send", "a & b", "(x) | y > z ^", "dir\\"});
     ASSERT_TRUE(std::holds_alternative<std::string>(line));
     EXPECT_EQ(std::get<std::string>(line),
@@ -101,14 +101,14 @@ TEST(WindowsCommandLine, BatchFilesRefuseWhatCmdWouldChange) {
     const std::vector<std::string> kUnsafe = {"say \"hi\"", "%PATH%", "50%",
                                               "two\nlines", "cr\r",   std::string("nul\0x", 5)};
     for (const std::string& arg : kUnsafe) {
-        const auto line = process::batch_command_line("cmd.exe", "vorl.cmd", {"send", arg});
-        ASSERT_TRUE(std::holds_alternative<process::UnsafeBatchArgument>(line)) << arg;
-        EXPECT_TRUE(std::get<process::UnsafeBatchArgument>(line).reason.starts_with(
+        const auto line = text::batch_command_line("cmd.exe", "vorl.cmd", {"send", arg});
+        ASSERT_TRUE(std::holds_alternative<text::UnsafeBatchArgument>(line)) << arg;
+        EXPECT_TRUE(std::get<text::UnsafeBatchArgument>(line).reason.starts_with(
             "argument 2 cannot be passed to a batch file: it holds "))
-            << std::get<process::UnsafeBatchArgument>(line).reason;
+            << std::get<text::UnsafeBatchArgument>(line).reason;
     }
-    EXPECT_TRUE(std::holds_alternative<process::UnsafeBatchArgument>(
-        process::batch_command_line("cmd.exe", "C:\\100%\\vorl.cmd", {})));
+    EXPECT_TRUE(std::holds_alternative<text::UnsafeBatchArgument>(
+        text::batch_command_line("cmd.exe", "C:\\100%\\vorl.cmd", {})));
 }
 
 }  // namespace
