@@ -10,7 +10,8 @@
 #include "vorl/private_files.h"
 #include "vorl/process_stamp.h"
 #include "vorl/tool_error.h"
-#include "vorl/win32_text.h"
+#include "vorl/win32/errno_mapping.h"
+#include "vorl/win32/wide_text.h"
 
 namespace vorl {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "vorl/host.h"
-#include "vorl/win32_text.h"
+#include "vorl/win32/wide_text.h"
 
 namespace vorl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vorl/unique_handle.h"
-#include "vorl/win32_text.h"
+#include "vorl/win32/errno_mapping.h"
 
 namespace vorl {
 
