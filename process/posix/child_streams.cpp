@@ -1,7 +1,5 @@
 #include "process/child_streams.h"
 
-#include <cerrno>
-
 #include "process/core/exit_watch.h"
 #include "process/posix/descriptor_wait.h"
 #include "process/posix/poll_reading.h"
