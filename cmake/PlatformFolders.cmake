@@ -18,8 +18,9 @@ endif()
 # path. Beside its rooms a family may keep helpers of its own, which are built too.
 #
 # The portable POSIX build (posix/ without the Linux extras) compiles each file it builds that
-# includes a header of the system or its C library (<name.h>, or C++'s <cname> form of a C header)
-# as POSIX 2008 with its XSI part and nothing beyond, as macOS and the BSDs have it: g++ defines
+# includes a header of the system (<name.h>) or C++'s form of a C header that declares functions
+# (<csignal>, <cstdlib>, ...; not the few of types and limits alone, such as <cstddef>) as POSIX
+# 2008 with its XSI part and nothing beyond, as macOS and the BSDs have it: g++ defines
 # _GNU_SOURCE for C++ by default, which would let Linux-only calls slip in unnoticed. libstdc++'s
 # <memory>, <mutex> and <thread> need _GNU_SOURCE on glibc, so a file that needs them (a loop on
 # a thread of its own, say) includes no such header: it reaches the system through the folder's
@@ -52,9 +53,8 @@ function(vorl_platform_sources out)
     endforeach()
     list(APPEND sources ${linux_sources})
   elseif(family STREQUAL "posix")
-    set(system_header "[a-z0-9_/]+\\.h|c(assert|ctype|errno|fenv|float|inttypes|limits|locale|math")
-    string(APPEND system_header "|setjmp|signal|stdarg|stddef|stdint|stdio|stdlib|string|time|uchar")
-    string(APPEND system_header "|wchar|wctype)")
+    set(system_header "[a-z0-9_/]+\\.h|c(ctype|errno|fenv|inttypes|locale|math|setjmp|signal|stdio")
+    string(APPEND system_header "|stdlib|string|time|uchar|wchar|wctype)")
     foreach(source IN LISTS sources)
       # Read again when it changes: an include added or taken away changes the rule's verdict.
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
