@@ -9,30 +9,30 @@
 
 namespace process {
 
-/// The end of a child whose streams serve_streams serves, as the loop watches it: the child is
-/// probed every EXIT_PROBE and at the deadline; once it has exited, its output may stay open for
-/// PIPE_CLOSE_GRACE. The same on every system; the loops that wait on the pipes are not.
-class ExitWatch {
+/// A child's three pipes as a system waits on them and serves them, for serve_until_end: its
+/// standard input written without blocking, its standard output and error read into their
+/// ChildOutput.
+class ServedPipes {
   public:
-    using Clock = std::chrono::steady_clock;
+    /// Whether the child's standard input is still being written.
+    virtual bool writing() const = 0;
+    /// Drops what is left of the input and closes the child's standard input.
+    virtual void drop_input() = 0;
+    /// Whether its standard output or error is still being read.
+    virtual bool reading() const = 0;
+    /// Waits at most `timeout` until a pipe is ready (bytes, room, its end or an error) and
+    /// serves those that are; a wait that times out or is interrupted serves none.
+    virtual Result<Done> serve(std::chrono::milliseconds timeout) = 0;
 
-    ExitWatch(Subprocess& child, std::optional<Clock::time_point> deadline);
-
-    /// Probes the child when a probe is due at `now`: why serving must stop now (the grace
-    /// after its exit has passed, or the deadline came while it runs), nothing while it may go
-    /// on, or the error of the probe.
-    Result<std::optional<StreamsEnd>> check(Clock::time_point now);
-    /// Whether the child has been seen to exit.
-    bool exited() const { return exited_; }
-    /// When to look again: the next probe or the deadline, or the end of the grace.
-    Clock::time_point wake() const;
-
-  private:
-    Subprocess& child_;
-    std::optional<Clock::time_point> deadline_;
-    bool exited_ = false;
-    Clock::time_point grace_end_{};
-    Clock::time_point next_probe_;
+  protected:
+    ~ServedPipes() = default;
 };
+
+/// The loop of serve_streams, the same on every system around its own `pipes`: serves them until
+/// the input and both outputs have ended, or the child has exited and its output is still open
+/// PIPE_CLOSE_GRACE later, or `deadline` comes while the child runs. The child is probed for its
+/// end every EXIT_PROBE and at the deadline; once it has exited, the input left is dropped.
+Result<StreamsEnd> serve_until_end(ServedPipes& pipes, Subprocess& child,
+                                   std::optional<std::chrono::steady_clock::time_point> deadline);
 
 }  // namespace process

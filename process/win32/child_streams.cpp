@@ -2,10 +2,11 @@
 // one WaitForMultipleObjects over their events, on the calling thread.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "process/child_streams.h"
-#include "process/core/exit_watch.h"
+#include "process/core/streams_loop.h"
 #include "process/win32/pipe_reading.h"
 
 namespace process {
@@ -58,6 +59,42 @@ class InputWriting {
     OverlappedTransfer transfer_;
 };
 
+/// A child's three pipes with an overlapped transfer under way on each that is open, and one
+/// WaitForMultipleObjects over their events.
+class OverlappedPipes final : public ServedPipes {
+  public:
+    OverlappedPipes(Subprocess& child, std::string_view input, ChildOutput& output)
+        : in_(child.stdin_pipe(), input),
+          out_(child.stdout_pipe(), output, OutputStream::standard_output),
+          err_(child.stderr_pipe(), output, OutputStream::standard_error) {}
+
+    bool writing() const override { return in_.writing(); }
+    void drop_input() override { in_.stop(); }
+    bool reading() const override { return out_.reading() || err_.reading(); }
+
+    Result<Done> serve(std::chrono::milliseconds timeout) override {
+        HANDLE events[3];
+        DWORD count = 0;
+        if (in_.writing()) events[count++] = in_.event();
+        if (out_.reading()) events[count++] = out_.event();
+        if (err_.reading()) events[count++] = err_.event();
+        const DWORD waited =
+            ::WaitForMultipleObjects(count, events, FALSE, static_cast<DWORD>(timeout.count()));
+        if (waited == WAIT_FAILED)
+            return os_error("wait for the pipes of the child", static_cast<int>(::GetLastError()));
+        if (waited == WAIT_TIMEOUT) return Done{};  // the loop looks at the child again
+        if (in_.writing() && is_set(in_.event())) in_.take();
+        if (out_.reading() && is_set(out_.event())) out_.take();
+        if (err_.reading() && is_set(err_.event())) err_.take();
+        return Done{};
+    }
+
+  private:
+    InputWriting in_;
+    PipeReading out_;
+    PipeReading err_;
+};
+
 }  // namespace
 
 PipeReading::PipeReading(FileDescriptor& pipe, ChildOutput& output, OutputStream stream)
@@ -95,44 +132,10 @@ bool is_set(HANDLE event) noexcept {
     return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-DWORD wait_ms(Clock::time_point now, Clock::time_point wake) {
-    if (wake <= now) return 0;
-    return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
-}
-
 Result<StreamsEnd> serve_streams(Subprocess& child, std::string_view input,
                                  std::optional<Clock::time_point> deadline, ChildOutput& output) {
-    InputWriting in(child.stdin_pipe(), input);
-    PipeReading out(child.stdout_pipe(), output, OutputStream::standard_output);
-    PipeReading err(child.stderr_pipe(), output, OutputStream::standard_error);
-    ExitWatch watch(child, deadline);
-
-    for (;;) {
-        // Once the child has gone, input nobody reads any more is dropped.
-        if (watch.exited() && in.writing()) in.stop();
-        if (!out.reading() && !err.reading() && !in.writing()) return StreamsEnd::closed;
-
-        const Clock::time_point now = Clock::now();
-        const bool had_exited = watch.exited();
-        Result<std::optional<StreamsEnd>> stop = watch.check(now);
-        if (!stop.ok()) return stop.error();
-        if (stop.value()) return *stop.value();
-        if (watch.exited() != had_exited) continue;  // drop the input first
-
-        HANDLE events[3];
-        DWORD count = 0;
-        if (in.writing()) events[count++] = in.event();
-        if (out.reading()) events[count++] = out.event();
-        if (err.reading()) events[count++] = err.event();
-        const DWORD waited =
-            ::WaitForMultipleObjects(count, events, FALSE, wait_ms(now, watch.wake()));
-        if (waited == WAIT_FAILED)
-            return os_error("wait for the pipes of the child", static_cast<int>(::GetLastError()));
-        if (waited == WAIT_TIMEOUT) continue;  // the checks above run again
-        if (in.writing() && is_set(in.event())) in.take();
-        if (out.reading() && is_set(out.event())) out.take();
-        if (err.reading() && is_set(err.event())) err.take();
-    }
+    OverlappedPipes pipes(child, input, output);
+    return serve_until_end(pipes, child, deadline);
 }
 
 }  // namespace process

@@ -1,10 +1,9 @@
 #pragma once
 
 // Windows only: reading a child's output pipe with an overlapped read always under way, for the
-// loops that serve a child (child_streams_win32.cpp, pipe_drain_loop_win32.cpp), which wait on
+// loops that serve a child (win32/child_streams.cpp, win32/pipe_drain_loop.cpp), which wait on
 // the reads' events with WaitForMultipleObjects.
 
-#include <chrono>
 #include <vector>
 
 #include "process/child_output.h"
@@ -44,9 +43,5 @@ class PipeReading {
 
 /// Whether the event `event` is set, without waiting.
 bool is_set(HANDLE event) noexcept;
-
-/// Milliseconds from `now` until `wake`, for a wait: 0 when it has come.
-DWORD wait_ms(std::chrono::steady_clock::time_point now,
-              std::chrono::steady_clock::time_point wake);
 
 }  // namespace process
