@@ -1,10 +1,12 @@
-// The run's side of the watchdog: what it tells the watchdog and when. The watchdog's own
-// process, and why it is one, is in watchdog_process.cpp.
+// The run's side of the watchdog: what it tells the watchdog and when, and the records it tells
+// it in, the same on every system. The watchdog's own process, and how the system starts it, is
+// the platform family's (<family>/watchdog_process.cpp).
 
 #include "process/watchdog.h"
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "process/core/watchdog_process.h"
 #include "process/file_descriptor.h"
@@ -14,14 +16,23 @@ namespace {
 
 constexpr int kGoodbyeWaitMs = 2000;
 
+// Records on the pipe: one letter, the payload, a NUL (paths cannot hold one).
+constexpr char kGroup = 'G';
+constexpr char kGroupGone = 'g';
+constexpr char kSandbox = 'S';
+constexpr char kSandboxLeft = 's';
+constexpr char kGoodbye = 'Q';
+
 struct Channel {
     std::mutex lock;  // one record per write, whole, whatever its length
     FileDescriptor records;
-    FileDescriptor gone;  // reads end of file once the watchdog has ended
 };
 
 Channel& channel() {
-    static Channel c;
+    // Never destroyed: the record pipe must not close while the run is still ending (its other
+    // threads may still tell of a child or a sandbox), or the watchdog would take that for the
+    // run's death.
+    static Channel& c = *new Channel;
     return c;
 }
 
@@ -29,23 +40,25 @@ void send(char kind, const std::string& payload) noexcept {
     Channel& c = channel();
     std::lock_guard guard(c.lock);
     if (!c.records.is_open()) return;
-    std::string record(1, kind);
-    record += payload;
-    record += '\0';
-    // A failed write means the watchdog is gone; there is nobody left to tell.
-    if (write_all(c.records.get(), record) != 0) c.records.close();
+    try {
+        std::string record(1, kind);
+        record += payload;
+        record += '\0';
+        // A failed write means the watchdog is gone; there is nobody left to tell.
+        if (write_all(c.records.get(), record) != 0) c.records.close();
+    } catch (...) {
+        // Out of memory: the run's own end still ends the group or removes the sandbox.
+    }
 }
 
 }  // namespace
 
 bool start_watchdog(const std::string& name) noexcept {
-    int records = -1;
-    int gone = -1;
-    if (!launch_watchdog(name, records, gone)) return false;
+    FileDescriptor records = launch_watchdog(name);
+    if (!records.is_open()) return false;
     Channel& c = channel();
     std::lock_guard guard(c.lock);
-    c.records = FileDescriptor(records);
-    c.gone = FileDescriptor(gone);
+    c.records = std::move(records);
     return true;
 }
 
@@ -70,11 +83,37 @@ void dismiss_watchdog() noexcept {
     Channel& c = channel();
     std::lock_guard guard(c.lock);
     c.records.close();
-    if (!c.gone.is_open()) return;
     // Waits for the watchdog's end, so that a run that has ended leaves no process of its own;
     // bounded, since a watchdog that hangs must not hang the run.
-    await_watchdog_end(c.gone.get(), kGoodbyeWaitMs);
-    c.gone.close();
+    await_watchdog_end(kGoodbyeWaitMs);
+}
+
+void take_records(std::string& pending, WatchedRun& run) {
+    std::size_t end = 0;
+    while (!run.goodbye && (end = pending.find('\0')) != std::string::npos) {
+        const char kind = pending[0];
+        std::string payload = pending.substr(1, end - 1);
+        pending.erase(0, end + 1);
+        switch (kind) {
+            case kGroup:
+                run.groups.insert(std::stoi(payload));
+                break;
+            case kGroupGone:
+                run.groups.erase(std::stoi(payload));
+                break;
+            case kSandbox:
+                run.sandboxes.insert(std::move(payload));
+                break;
+            case kSandboxLeft:
+                run.sandboxes.erase(payload);
+                break;
+            case kGoodbye:
+                run.goodbye = true;
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 }  // namespace process

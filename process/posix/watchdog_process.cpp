@@ -30,6 +30,7 @@
 
 #include "process/core/child_calls.h"
 #include "process/core/home_sweep.h"
+#include "process/file_descriptor.h"
 #include "process/posix/descriptor_extras.h"
 #include "process/thread_name.h"
 #include "process/tree_removal.h"
@@ -39,30 +40,30 @@ namespace {
 
 constexpr int kGroupsGoneLimitMs = 500;
 
-/// What the watchdog has learnt so far.
-struct Watched {
-    std::set<pid_t> groups;
-    std::set<std::string> sandboxes;
-};
+/// Reads its end of file once the watchdog has ended; open from its start until it is awaited.
+FileDescriptor& watchdog_gone() {
+    static FileDescriptor gone;
+    return gone;
+}
 
-void clean_up(const Watched& watched) {
+void clean_up(const WatchedRun& run) {
     // Groups first: one signal each ends every process still in them.
-    for (pid_t group : watched.groups) ::kill(-group, SIGKILL);
+    for (ProcessId group : run.groups) ::kill(-group, SIGKILL);
     // A killed process goes a moment after the kill: none may write into a sandbox after its
     // removal below. A zombie that nobody reaps yet counts as left, hence the short bound.
-    const std::vector<pid_t> groups(watched.groups.begin(), watched.groups.end());
+    const std::vector<ProcessId> groups(run.groups.begin(), run.groups.end());
     await_groups_gone(groups.data(), groups.size(), kGroupsGoneLimitMs);
-    kill_processes_at_home(watched.sandboxes);
-    for (const std::string& path : watched.sandboxes) remove_tree(path);
+    kill_processes_at_home(run.sandboxes);
+    for (const std::string& path : run.sandboxes) remove_tree(path);
     // A process that was past its fork when the first look ran may have written since.
-    if (kill_processes_at_home(watched.sandboxes) > 0) {
-        for (const std::string& path : watched.sandboxes) remove_tree(path);
+    if (kill_processes_at_home(run.sandboxes) > 0) {
+        for (const std::string& path : run.sandboxes) remove_tree(path);
     }
 }
 
 /// The watchdog's whole life: read records until the pipe closes; without a goodbye, clean up.
 [[noreturn]] void watch(int input) {
-    Watched watched;
+    WatchedRun run;
     std::string pending;
     char buffer[4096];
     for (;;) {
@@ -70,32 +71,10 @@ void clean_up(const Watched& watched) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(got));
-        std::size_t end;
-        while ((end = pending.find('\0')) != std::string::npos) {
-            const char kind = pending[0];
-            const std::string payload = pending.substr(1, end - 1);
-            pending.erase(0, end + 1);
-            switch (kind) {
-                case kGroup:
-                    watched.groups.insert(std::stoi(payload));
-                    break;
-                case kGroupGone:
-                    watched.groups.erase(std::stoi(payload));
-                    break;
-                case kSandbox:
-                    watched.sandboxes.insert(payload);
-                    break;
-                case kSandboxLeft:
-                    watched.sandboxes.erase(payload);
-                    break;
-                case kGoodbye:
-                    ::_exit(0);
-                default:
-                    break;
-            }
-        }
+        take_records(pending, run);
+        if (run.goodbye) ::_exit(0);
     }
-    clean_up(watched);
+    clean_up(run);
     ::_exit(0);
 }
 
@@ -127,19 +106,19 @@ void clean_up(const Watched& watched) {
 
 }  // namespace
 
-bool launch_watchdog(const std::string& name, int& records, int& gone) noexcept {
+FileDescriptor launch_watchdog(const std::string& name) noexcept {
     int ends[2];
     int alive[2];
-    if (make_cloexec_pipe(ends) != 0) return false;
+    if (make_cloexec_pipe(ends) != 0) return {};
     if (make_cloexec_pipe(alive) != 0) {
         ::close(ends[0]);
         ::close(ends[1]);
-        return false;
+        return {};
     }
     const pid_t child = ::fork();
     if (child < 0) {
         for (int fd : {ends[0], ends[1], alive[0], alive[1]}) ::close(fd);
-        return false;
+        return {};
     }
     if (child == 0) {
         ::close(ends[1]);
@@ -151,16 +130,18 @@ bool launch_watchdog(const std::string& name, int& records, int& gone) noexcept 
     // The first child only forks the watchdog and ends at once.
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    records = ends[1];
-    gone = alive[0];
-    return true;
+    watchdog_gone() = FileDescriptor(alive[0]);
+    return FileDescriptor(ends[1]);
 }
 
-void await_watchdog_end(int gone, int limit_ms) noexcept {
-    pollfd end{gone, POLLIN, 0};
+void await_watchdog_end(int limit_ms) noexcept {
+    FileDescriptor& gone = watchdog_gone();
+    if (!gone.is_open()) return;
+    pollfd end{gone.get(), POLLIN, 0};
     char ignored;
-    while (::poll(&end, 1, limit_ms) > 0 && ::read(gone, &ignored, 1) > 0) {
+    while (::poll(&end, 1, limit_ms) > 0 && ::read(gone.get(), &ignored, 1) > 0) {
     }
+    gone.close();
 }
 
 }  // namespace process
