@@ -1,5 +1,5 @@
 // What a PipeDrain is and does around its thread, the same on every system; the thread's loop
-// is the system's own (pipe_drain_loop*.cpp).
+// is the platform family's own (<family>/pipe_drain_loop.cpp).
 
 #include "process/pipe_drain.h"
 

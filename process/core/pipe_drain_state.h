@@ -1,6 +1,7 @@
 #pragma once
 
-// What a PipeDrain's owner and its thread share, for pipe_drain.cpp and the thread's loop.
+// What a PipeDrain's owner and its thread share, for core/pipe_drain.cpp and the thread's loop
+// (<family>/pipe_drain_loop.cpp).
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,6 @@
 // What a Subprocess does once started, the same on every system: its waits and kills go
-// through the child registry. Starting one is the system's own (subprocess_spawn*.cpp).
+// through the child registry. Starting one is the platform family's own
+// (<family>/subprocess_spawn.cpp).
 
 #include "process/subprocess.h"
 

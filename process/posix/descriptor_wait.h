@@ -11,7 +11,8 @@
 namespace process {
 
 // POSIX only: waiting on descriptors with poll, for the loops that serve a child's pipes
-// (child_streams.cpp, pipe_drain.cpp). Windows waits on its handles in files of its own.
+// (posix/child_streams.cpp, posix/pipe_drain_loop.cpp). Windows waits on its handles in files
+// of its own.
 
 /// Blocks until one of `fds` can be read without blocking (it has bytes, its end, or an
 /// error) and tells which, in the same order. A closed descriptor never can, so at least one

@@ -4,7 +4,8 @@
 
 namespace process {
 
-// The POSIX signal calls behind InterruptHandler (interrupt_handler.h).
+// The POSIX signal calls behind InterruptHandler (interrupt_handler.h): posix/interrupt_handler.cpp
+// waits for the interrupts through them.
 
 /// Blocks SIGINT and SIGTERM in the calling thread, and so in every thread it starts later;
 /// returns which of the two it blocked already, for unblock_interrupts.

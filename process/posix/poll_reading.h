@@ -1,7 +1,7 @@
 #pragma once
 
 // POSIX only: one read from a child's output pipe, for the loops that poll the pipes
-// (child_streams.cpp, pipe_drain_loop.cpp).
+// (posix/child_streams.cpp, posix/pipe_drain_loop.cpp).
 
 #include <cstddef>
 

@@ -5,6 +5,9 @@
 
 namespace process {
 
+// The reference tool keeps its own copy of this (vorl/win32/host.cpp): the tool stands apart
+// from the suite's rooms on purpose, as any tool the suite judges does, so that no fault of a
+// helper they shared could make the suite and the tool agree.
 std::optional<std::string> environment_variable(std::string_view name) {
     const std::wstring wide_name = wide_from_utf8(name);
     std::wstring value(64, L'\0');

@@ -1,7 +1,8 @@
 #pragma once
 
-// Windows only: the handles behind the process layer's descriptors and children, for the Win32
-// files of file_descriptor, subprocess, child_calls, child_streams and pipe_drain.
+// Windows only: the handles behind the process layer's descriptors and children, for the files
+// of win32/: file_descriptor, subprocess_spawn, child_calls, child_streams, pipe_drain_loop and
+// the watchdog.
 
 #include <windows.h>
 
@@ -51,7 +52,7 @@ HANDLE native_handle(int fd) noexcept;
 Result<FileDescriptor> descriptor_owning(HANDLE handle, std::string_view action);
 
 /// Hands a child that CreateProcessW has just started (suspended) to the table of children
-/// that child_calls_win32.cpp keeps: its process handle, and the job object it was put in,
+/// that win32/child_calls.cpp keeps: its process handle, and the job object it was put in,
 /// which ends it and everything it starts.
 void adopt_child(ProcessId pid, OwnedHandle process, OwnedHandle job) noexcept;
 
@@ -62,7 +63,7 @@ enum class PipeDirection { to_parent, to_child };
 /// This process's end is opened for overlapped I/O (so the loops that serve a child wait on
 /// several pipes and a deadline at once); the child's end is synchronous, as programs expect
 /// their standard handles, and is made inheritable only for the one CreateProcessW that passes
-/// it (subprocess_spawn_win32.cpp).
+/// it (win32/subprocess_spawn.cpp).
 struct ChildPipe {
     FileDescriptor parent;
     OwnedHandle child;

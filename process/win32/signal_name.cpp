@@ -7,7 +7,7 @@
 namespace process {
 
 // The C runtime's signals on Windows, with its numbers: SIGINT and SIGTERM are those of POSIX
-// (a Ctrl-C'd or stopped run reports them, interrupt_handler_win32.cpp), the others its own.
+// (a Ctrl-C'd or stopped run reports them, win32/interrupt_handler.cpp), the others its own.
 std::string signal_name(int signal) {
     static constexpr std::pair<int, const char*> kNames[] = {
         {SIGINT, "SIGINT"},   {SIGILL, "SIGILL"},     {SIGFPE, "SIGFPE"},   {SIGSEGV, "SIGSEGV"},

@@ -4,6 +4,10 @@
 
 namespace process {
 
+// The reference tool keeps its own copy of these two (vorl/win32/wide_text.cpp): the tool
+// stands apart from the suite's rooms on purpose, as any tool the suite judges does, so that no
+// fault of a helper they shared could make the suite and the tool agree.
+
 std::wstring wide_from_utf8(std::string_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());

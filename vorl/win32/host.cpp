@@ -25,6 +25,9 @@ std::vector<std::string> command_line_arguments(int, char**) {
     return args;
 }
 
+// The process layer keeps its own copy of this (process/win32/environment.cpp): the tool stands
+// apart from the suite's rooms on purpose, as any tool the suite judges does, so that no fault
+// of a helper they shared could make the suite and the tool agree.
 std::optional<std::string> environment_variable(const std::string& name) {
     const std::wstring wide_name = wide_from_utf8(name);
     std::wstring value(256, L'\0');
