@@ -3,14 +3,47 @@
 
 #include "process/pipe_drain.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "process/child_registry.h"
 #include "process/core/pipe_drain_state.h"
+#include "process/stream_limits.h"
 
 namespace process {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+/// The first probe after both pipes have closed: the child is ending, or has just ended.
+constexpr std::chrono::milliseconds kFirstEndProbe{2};
+
+}  // namespace
+
+void PipeDrain::State::drain_until_stopped(DrainedPipes& pipes) {
+    bool reaped = !child;
+    std::chrono::milliseconds closed_probe = kFirstEndProbe;
+    for (;;) {
+        if (!reaped) reaped = look_for_end();
+        const bool reading = pipes.reading();
+        if (reaped && !reading) return;
+        std::optional<std::chrono::milliseconds> timeout;
+        if (!reaped && reading) {
+            timeout = EXIT_PROBE;
+        } else if (!reaped) {
+            // Both pipes closed: the end is near, so look again soon, then less often.
+            timeout = closed_probe;
+            closed_probe = std::min(closed_probe * 2, EXIT_PROBE);
+        }
+        const Result<bool> stopped = pipes.serve(timeout);
+        if (!stopped.ok()) {
+            give_up(stopped.error(), reaped);
+            return;
+        }
+        if (stopped.value()) return;
+    }
+}
 
 PipeDrain::PipeDrain(std::shared_ptr<State> state, std::thread thread)
     : state_(std::move(state)), thread_(std::move(thread)) {}

@@ -9,15 +9,29 @@
 #include <optional>
 
 #include "process/child_output.h"
+#include "process/os_error.h"
 #include "process/file_descriptor.h"
 #include "process/pipe_drain.h"
 #include "process/process_id.h"
+#include "process/result.h"
 #include "process/subprocess.h"
 
 namespace process {
 
-/// The first probe after both pipes have closed: the child is ending, or has just ended.
-inline constexpr std::chrono::milliseconds kFirstEndProbe{2};
+/// The pipes a PipeDrain's thread reads, as its system waits on them, for
+/// State::drain_until_stopped: the stop pipe, and the child's standard output and error read
+/// into the drain's ChildOutput.
+class DrainedPipes {
+  public:
+    /// Whether the child's standard output or error is still being read.
+    virtual bool reading() const = 0;
+    /// Waits until the stop comes or an output pipe is ready, for at most `timeout` (none: as
+    /// long as it takes), and reads the pipes that are ready: whether the stop came.
+    virtual Result<bool> serve(std::optional<std::chrono::milliseconds> timeout) = 0;
+
+  protected:
+    ~DrainedPipes() = default;
+};
 
 struct PipeDrain::State {
     ChildOutput output;
@@ -55,6 +69,21 @@ struct PipeDrain::State {
         }
         ended.notify_all();
     }
+
+    /// Nothing can be read or waited for any more: notes `error` as the end of a child not
+    /// reaped yet and ends both streams, rather than wait forever.
+    void give_up(const IoError& error, bool reaped) {
+        if (!reaped) {
+            note_end(ChildEnd{std::nullopt, error.description, std::chrono::steady_clock::now()});
+        }
+        output.end(OutputStream::standard_output, false);
+        output.end(OutputStream::standard_error, false);
+    }
+
+    /// The thread's loop, the same on every system around its own `pipes`: reads them until the
+    /// stop comes, or until the child is reaped and both have ended. While the child's output
+    /// is open it is probed for its end every EXIT_PROBE, and soon after both pipes have closed.
+    void drain_until_stopped(DrainedPipes& pipes);
 };
 
 }  // namespace process

@@ -1,56 +1,56 @@
 // The thread of a PipeDrain on POSIX: one poll over the stop pipe and the child's two pipes.
 
-#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "process/core/pipe_drain_state.h"
 #include "process/posix/descriptor_wait.h"
 #include "process/posix/poll_reading.h"
-#include "process/stream_limits.h"
 
 namespace process {
+namespace {
 
-using Clock = std::chrono::steady_clock;
+/// The stop pipe and the child's two pipes, waited on with one poll.
+class PolledDrain final : public DrainedPipes {
+  public:
+    PolledDrain(const FileDescriptor& stop, FileDescriptor& out, FileDescriptor& err,
+                ChildOutput& output)
+        : stop_(stop), out_(out), err_(err), output_(output) {}
+
+    bool reading() const override { return out_.is_open() || err_.is_open(); }
+
+    Result<bool> serve(std::optional<std::chrono::milliseconds> timeout) override {
+        Result<std::vector<bool>> ready = timeout ? wait_readable({&stop_, &out_, &err_}, *timeout)
+                                                  : wait_readable({&stop_, &out_, &err_});
+        if (!ready.ok()) return ready.error();
+        const std::vector<bool>& readable = ready.value();
+        if (readable[0]) return true;
+        if (readable[1] && !read_into(out_, output_, OutputStream::standard_output, buffer_,
+                                      sizeof buffer_)) {
+            out_.close();
+        }
+        if (readable[2] && !read_into(err_, output_, OutputStream::standard_error, buffer_,
+                                      sizeof buffer_)) {
+            err_.close();
+        }
+        return false;
+    }
+
+  private:
+    const FileDescriptor& stop_;
+    FileDescriptor& out_;
+    FileDescriptor& err_;
+    ChildOutput& output_;
+    char buffer_[65536];
+};
+
+}  // namespace
 
 void PipeDrain::drain(State& state) {
-    char buffer[65536];
-    FileDescriptor& out = state.out;
-    FileDescriptor& err = state.err;
-    bool reaped = !state.child;
-    std::chrono::milliseconds closed_probe = kFirstEndProbe;
-    for (;;) {
-        if (!reaped) reaped = state.look_for_end();
-        const bool reading = out.is_open() || err.is_open();
-        if (reaped && !reading) return;
-        Result<std::vector<bool>> ready = std::vector<bool>{};
-        if (reaped) {
-            ready = wait_readable({&state.stop_read, &out, &err});
-        } else if (reading) {
-            ready = wait_readable({&state.stop_read, &out, &err}, EXIT_PROBE);
-        } else {
-            // Both pipes closed: the end is near, so look again soon, then less often.
-            ready = wait_readable({&state.stop_read}, closed_probe);
-            closed_probe = std::min(closed_probe * 2, EXIT_PROBE);
-        }
-        if (!ready.ok()) {
-            // Nothing can be read or waited for any more: say so, rather than wait forever.
-            if (!reaped)
-                state.note_end(ChildEnd{std::nullopt, ready.error().description, Clock::now()});
-            state.output.end(OutputStream::standard_output, false);
-            state.output.end(OutputStream::standard_error, false);
-            return;
-        }
-        const std::vector<bool>& readable = ready.value();
-        if (!readable.empty() && readable[0]) return;
-        if (readable.size() > 1 && readable[1] &&
-            !read_into(out, state.output, OutputStream::standard_output, buffer, sizeof buffer)) {
-            out.close();
-        }
-        if (readable.size() > 2 && readable[2] &&
-            !read_into(err, state.output, OutputStream::standard_error, buffer, sizeof buffer)) {
-            err.close();
-        }
-    }
+    PolledDrain pipes(state.stop_read, state.out, state.err, state.output);
+    state.drain_until_stopped(pipes);
 }
 
 }  // namespace process

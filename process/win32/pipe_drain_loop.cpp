@@ -1,15 +1,48 @@
 // The thread of a PipeDrain on Windows: one WaitForMultipleObjects over a read of the stop pipe
 // and the reads of the child's two pipes.
 
-#include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "process/core/pipe_drain_state.h"
-#include "process/stream_limits.h"
 #include "process/win32/pipe_reading.h"
 
 namespace process {
+namespace {
 
-using Clock = std::chrono::steady_clock;
+/// The read of the stop pipe and the reads of the child's two pipes, waited on at once.
+class OverlappedDrain final : public DrainedPipes {
+  public:
+    OverlappedDrain(const OverlappedTransfer& stop, FileDescriptor& out, FileDescriptor& err,
+                    ChildOutput& output)
+        : stop_(stop),
+          out_(out, output, OutputStream::standard_output),
+          err_(err, output, OutputStream::standard_error) {}
+
+    bool reading() const override { return out_.reading() || err_.reading(); }
+
+    Result<bool> serve(std::optional<std::chrono::milliseconds> timeout) override {
+        HANDLE events[3] = {stop_.event()};
+        DWORD count = 1;
+        if (out_.reading()) events[count++] = out_.event();
+        if (err_.reading()) events[count++] = err_.event();
+        const DWORD waited = ::WaitForMultipleObjects(
+            count, events, FALSE, timeout ? static_cast<DWORD>(timeout->count()) : INFINITE);
+        if (waited == WAIT_FAILED)
+            return os_error("wait for the pipes of the child", static_cast<int>(::GetLastError()));
+        if (is_set(stop_.event())) return true;
+        if (out_.reading() && is_set(out_.event())) out_.take();
+        if (err_.reading() && is_set(err_.event())) err_.take();
+        return false;
+    }
+
+  private:
+    const OverlappedTransfer& stop_;
+    PipeReading out_;
+    PipeReading err_;
+};
+
+}  // namespace
 
 void PipeDrain::drain(State& state) {
     char stop_byte = 0;
@@ -17,48 +50,11 @@ void PipeDrain::drain(State& state) {
     if (const DWORD error = stop.start(native_handle(state.stop_read.get()), false, &stop_byte, 1);
         error != 0) {
         // Without its stop the thread could outlive its drain: it reads nothing at all.
-        state.note_end(
-            ChildEnd{std::nullopt,
-                     os_error("wait for the stop of a drain", static_cast<int>(error)).description,
-                     Clock::now()});
-        state.output.end(OutputStream::standard_output, false);
-        state.output.end(OutputStream::standard_error, false);
+        state.give_up(os_error("wait for the stop of a drain", static_cast<int>(error)), false);
         return;
     }
-    PipeReading out(state.out, state.output, OutputStream::standard_output);
-    PipeReading err(state.err, state.output, OutputStream::standard_error);
-    bool reaped = !state.child;
-    std::chrono::milliseconds closed_probe = kFirstEndProbe;
-    for (;;) {
-        if (!reaped) reaped = state.look_for_end();
-        const bool reading = out.reading() || err.reading();
-        if (reaped && !reading) return;
-        HANDLE events[3] = {stop.event()};
-        DWORD count = 1;
-        if (out.reading()) events[count++] = out.event();
-        if (err.reading()) events[count++] = err.event();
-        DWORD timeout = INFINITE;
-        if (!reaped && reading) {
-            timeout = static_cast<DWORD>(EXIT_PROBE.count());
-        } else if (!reaped) {
-            // Both pipes closed: the end is near, so look again soon, then less often.
-            timeout = static_cast<DWORD>(closed_probe.count());
-            closed_probe = std::min(closed_probe * 2, EXIT_PROBE);
-        }
-        const DWORD waited = ::WaitForMultipleObjects(count, events, FALSE, timeout);
-        if (waited == WAIT_FAILED) {
-            // Nothing can be read or waited for any more: say so, rather than wait forever.
-            const IoError error =
-                os_error("wait for the pipes of the child", static_cast<int>(::GetLastError()));
-            if (!reaped) state.note_end(ChildEnd{std::nullopt, error.description, Clock::now()});
-            state.output.end(OutputStream::standard_output, false);
-            state.output.end(OutputStream::standard_error, false);
-            return;
-        }
-        if (is_set(stop.event())) return;
-        if (out.reading() && is_set(out.event())) out.take();
-        if (err.reading() && is_set(err.event())) err.take();
-    }
+    OverlappedDrain pipes(stop, state.out, state.err, state.output);
+    state.drain_until_stopped(pipes);
 }
 
 }  // namespace process
