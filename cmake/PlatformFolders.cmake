@@ -3,9 +3,11 @@
 # win32/ for Windows. linux/ is no family: it holds Linux's own file for a few of the POSIX
 # family's rooms, built in place of the file of the same name when VORL_LINUX_EXTRAS is on.
 #
-# The family this build is for; a port to another family adds its line here.
-if(WIN32)
-  set(VORL_PLATFORM_FAMILY win32)
+# The family of each system CMake builds for that is not POSIX, one line each: a port to another
+# family adds its line here. Every other system is built from posix/.
+set(vorl_family_of_Windows win32)
+if(DEFINED vorl_family_of_${CMAKE_SYSTEM_NAME})
+  set(VORL_PLATFORM_FAMILY ${vorl_family_of_${CMAKE_SYSTEM_NAME}})
 else()
   set(VORL_PLATFORM_FAMILY posix)
 endif()
