@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "process/child_output.h"
-#include "process/os_error.h"
 #include "process/file_descriptor.h"
+#include "process/os_error.h"
 #include "process/pipe_drain.h"
 #include "process/process_id.h"
 #include "process/result.h"

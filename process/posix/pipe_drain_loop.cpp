@@ -27,12 +27,12 @@ class PolledDrain final : public DrainedPipes {
         if (!ready.ok()) return ready.error();
         const std::vector<bool>& readable = ready.value();
         if (readable[0]) return true;
-        if (readable[1] && !read_into(out_, output_, OutputStream::standard_output, buffer_,
-                                      sizeof buffer_)) {
+        if (readable[1] &&
+            !read_into(out_, output_, OutputStream::standard_output, buffer_, sizeof buffer_)) {
             out_.close();
         }
-        if (readable[2] && !read_into(err_, output_, OutputStream::standard_error, buffer_,
-                                      sizeof buffer_)) {
+        if (readable[2] &&
+            !read_into(err_, output_, OutputStream::standard_error, buffer_, sizeof buffer_)) {
             err_.close();
         }
         return false;
