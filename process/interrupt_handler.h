@@ -6,12 +6,6 @@
 
 namespace process {
 
-/// Takes over SIGINT and SIGTERM for as long as it lives. Construct it before any other
-/// thread starts: it blocks both signals in the calling thread, which every later thread
-/// inherits, and waits for them on a thread of its own. The first signal runs `on_signal` (which
-/// must end the process); a second SIGINT or SIGTERM meanwhile ends the process at once with status
-/// 128 + signal, and a watchdog (watchdog.h), if the run started one, finishes the clean-up.
-/// Releasing it stops the waiting thread and unblocks SIGINT and SIGTERM again.
 /// The names a user of this system knows the two interrupts by: "SIGINT" and "SIGTERM" on POSIX
 /// systems, "Ctrl-C" and "Ctrl-Break" on Windows, where the run takes them as SIGINT and SIGTERM.
 struct InterruptNames {
@@ -20,6 +14,14 @@ struct InterruptNames {
 };
 InterruptNames interrupt_names() noexcept;
 
+/// Takes over the run's interrupts for as long as it lives: SIGINT and SIGTERM on POSIX systems;
+/// on Windows Ctrl-C, taken as SIGINT, and Ctrl-Break, a closed console window, a logoff or a
+/// shutdown, taken as SIGTERM. Construct it before any other thread starts (on POSIX it blocks
+/// both signals in the calling thread, which every later thread inherits); it waits for them on
+/// a thread of its own. The first interrupt runs `on_signal` with its signal number, then ends
+/// the process with status 128 + signal; a second one meanwhile ends the process at once with
+/// that status, and a watchdog (watchdog.h), if the run started one, finishes the clean-up.
+/// Releasing it stops the waiting thread and gives the interrupts back as they were.
 class InterruptHandler {
   public:
     explicit InterruptHandler(std::function<void(int signal)> on_signal);

@@ -6,7 +6,7 @@
 
 namespace process {
 
-/// What the copies of a job and its member threads share (job.cpp).
+/// What the copies of a job and its member threads share (core/job.cpp).
 struct JobState;
 
 /// A piece of work whose child processes can be ended together. A thread joins the job for a

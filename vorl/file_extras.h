@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// POSIX only: the two file operations that Linux does in one step. file_extras_linux.cpp uses
-// the Linux calls; file_extras_portable.cpp, for every other POSIX system, the portable forms
+// POSIX only: the two file operations that Linux does in one step. linux/file_extras.cpp uses
+// the Linux calls; posix/file_extras.cpp, for every other POSIX system, the portable forms
 // below, which the Linux file also falls back to where its kernel lacks the calls.
 
 namespace vorl {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "process/home_sweep.h"
+#include "process/core/home_sweep.h"
 #include "tests/support/file_text.h"
 #include "tests/support/unprivileged.h"
 #include "tests/wrappers/tool_log.h"

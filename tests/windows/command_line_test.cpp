@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include "process/wide_text.h"
-#include "process/windows_command_line.h"
-#include "tests/process/awkward_arguments.h"
+#include "process/win32/wide_text.h"
+#include "tests/text/awkward_arguments.h"
 #include "tests/windows/run_program.h"
+#include "text/windows_command_line.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::vector<std::string> run_and_split(const std::string& application,
 
 TEST(CreateProcessW, EveryAwkwardArgumentReachesTheProgramByteForByte) {
     const std::string echo = utf8_from_wide(beside_this_program(L"echo_argv.exe").wstring());
-    EXPECT_EQ(run_and_split(echo, process::windows_command_line(echo, support::kAwkward)),
+    EXPECT_EQ(run_and_split(echo, text::windows_command_line(echo, support::kAwkward)),
               support::kAwkward);
 }
 
@@ -63,7 +63,7 @@ TEST(CreateProcessW, ABatchFileGetsEverySafeArgumentByteForByte) {
     for (const std::string& arg : support::kAwkward) {
         if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
     }
-    const auto line = process::batch_command_line(system_program(L"cmd.exe"),
+    const auto line = text::batch_command_line(system_program(L"cmd.exe"),
                                                   utf8_from_wide(batch.wstring()), safe);
     ASSERT_TRUE(std::holds_alternative<std::string>(line));
     EXPECT_EQ(run_and_split(system_program(L"cmd.exe"), std::get<std::string>(line)), safe);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
     std::string out;

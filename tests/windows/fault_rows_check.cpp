@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "process/wide_text.h"
-#include "process/windows_command_line.h"
+#include "process/win32/wide_text.h"
 #include "tests/faults/fault_rows.h"
 #include "tests/windows/run_program.h"
+#include "text/windows_command_line.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int wmain(int argc, wchar_t** argv) {
         args.insert(args.end(), row->tests.begin(), row->tests.end());
         ::SetEnvironmentVariableW(L"VORL_FAULT", argv[i]);
         const windows_tests::ProgramRun run =
-            windows_tests::run_program(suite, process::windows_command_line(suite, args));
+            windows_tests::run_program(suite, text::windows_command_line(suite, args));
         const std::string problem = mismatch(*row, run);
         std::printf("row %s: %s\n", fault.c_str(), problem.empty() ? "caught" : problem.c_str());
         if (!problem.empty()) {

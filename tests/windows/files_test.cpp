@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "process/core/private_folder.h"
 #include "process/environment.h"
 #include "process/executable_path.h"
-#include "process/private_folder.h"
 #include "process/tree_removal.h"
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "tests/windows/run_program.h"
 
 namespace {

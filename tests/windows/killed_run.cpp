@@ -14,7 +14,7 @@
 #include "process/os_error.h"
 #include "process/sandbox_registry.h"
 #include "process/watchdog.h"
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 
 namespace {
 

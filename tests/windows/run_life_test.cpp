@@ -14,7 +14,7 @@
 
 #include "process/standard_streams.h"
 #include "process/temporary_folder.h"
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "tests/windows/run_program.h"
 
 namespace {

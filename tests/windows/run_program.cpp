@@ -1,6 +1,6 @@
 #include "tests/windows/run_program.h"
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 
 namespace windows_tests {
 

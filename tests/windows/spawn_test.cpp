@@ -17,8 +17,8 @@
 #include "process/child_streams.h"
 #include "process/pipe_drain.h"
 #include "process/subprocess.h"
-#include "process/wide_text.h"
-#include "tests/process/awkward_arguments.h"
+#include "process/win32/wide_text.h"
+#include "tests/text/awkward_arguments.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The reference tool and the standard streams through the Win32 API; tool_io.h is the
 // interface. Arguments reach the reference tool quoted by the C runtime's rules
-// (process/windows_command_line.h); a forwarded invocation passes this program's own command
+// (text/windows_command_line.h); a forwarded invocation passes this program's own command
 // line on unchanged.
 
 #include <windows.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "process/wide_text.h"
-#include "process/windows_command_line.h"
+#include "process/win32/wide_text.h"
 #include "tests/wrappers/tool_io.h"
 #include "tests/wrappers/tool_log.h"
+#include "text/windows_command_line.h"
 
 namespace wrappers {
 namespace {
@@ -58,7 +58,7 @@ std::wstring own_arguments() {
 HANDLE start_reference(const std::wstring& arguments, HANDLE out, HANDLE err) {
     const std::wstring reference = process::wide_from_utf8(reference_tool());
     std::wstring line =
-        process::wide_from_utf8(process::windows_command_line(reference_tool(), {}));
+        process::wide_from_utf8(text::windows_command_line(reference_tool(), {}));
     if (!arguments.empty()) line += L" " + arguments;
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     for (HANDLE handle : {in, out, err}) {
@@ -83,7 +83,7 @@ std::wstring quoted(const Args& args) {
     std::string line;
     for (const std::string& arg : args) {
         if (!line.empty()) line += ' ';
-        line += process::quote_windows_argument(arg);
+        line += text::quote_windows_argument(arg);
     }
     return process::wide_from_utf8(line);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "process/wide_text.h"
+#include "process/win32/wide_text.h"
 #include "tests/wrappers/tool_log.h"
 
 namespace wrappers {

@@ -1,0 +1,18 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "process/posix/descriptor_extras.h"
+
+namespace process {
+
+int make_cloexec_pipe(int ends[2]) noexcept {
+    return ::pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno;
+}
+
+void close_descriptors_from(int lowest) noexcept {
+    ::close_range(static_cast<unsigned>(lowest), ~0U, 0);
+}
+
+}  // namespace process
