@@ -7,11 +7,11 @@
 namespace process {
 namespace {
 
-/// The bytes one ReadFile or WriteFile moves at most: DWORD counts.
-constexpr std::size_t kMaxTransfer = 1u << 30;
+/// The bytes one WriteFile of a whole file moves at most: DWORD counts.
+constexpr std::size_t kMaxFileWrite = 1u << 30;
 
-DWORD transfer_size(std::size_t size) {
-    return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+DWORD file_write_size(std::size_t size) {
+    return static_cast<DWORD>(size < kMaxFileWrite ? size : kMaxFileWrite);
 }
 
 /// A new file beside `path`, made here (CREATE_NEW), its name in `name`: a name another
@@ -34,7 +34,7 @@ DWORD write_new_file(const std::string& path, std::wstring& temporary, std::stri
     if (!file.is_valid()) return ::GetLastError();
     while (!bytes.empty()) {
         DWORD put = 0;
-        if (!::WriteFile(file.get(), bytes.data(), transfer_size(bytes.size()), &put, nullptr)) {
+        if (!::WriteFile(file.get(), bytes.data(), file_write_size(bytes.size()), &put, nullptr)) {
             return ::GetLastError();
         }
         bytes.remove_prefix(put);
