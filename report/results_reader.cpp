@@ -234,8 +234,15 @@ RunResults parse_results(const std::string& path, std::string_view text) {
         text.remove_prefix(whole ? newline + 1 : text.size());
         const Place place{path, line_number};
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-        if (ended) place.refuse("an event after the run's end");
         const Json event = Json::parse(line, nullptr, false);
+        if (ended) {
+            // Files joined end to end hold a run after a run.
+            if (event.is_object() && event.value("type", Json()) == "suite" &&
+                event.value("event", Json()) == "started") {
+                place.refuse("a second run starts here: a results file holds one run");
+            }
+            place.refuse("an event after the run's end");
+        }
         if (event.is_discarded()) {
             // The file's last line, without its end, is one that a killed run left half
             // written.
