@@ -1,8 +1,12 @@
 # `cmake --install` and `cpack -G DEB`: the suite and vorl-suite-report in bin/, the reference
 # vorl outside the user's PATH in libexec/vorl-suite/, where the installed suite looks for it by
 # default; the manual pages, completion and documents of packaging/ beside them.
-install(TARGETS vorl-suite-installed vorl-suite-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite" "${CMAKE_INSTALL_BINDIR}/vorl-suite-report")
+install(TARGETS vorl-suite-installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite")
+if(VORL_BUILD_REPORT)
+  install(TARGETS vorl-suite-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite-report")
+endif()
 if(VORL_BUILD_REFERENCE)
   install(TARGETS vorl-installed RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite)
   list(APPEND installed_programs "${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite/vorl")

@@ -32,8 +32,4 @@ std::string RunResults::suite() const {
                                   : suite_version + " (revision " + suite_revision + ")";
 }
 
-std::string describe(const RunResults& run) {
-    return run.label + " (" + run.path + ")";
-}
-
 }  // namespace report

@@ -84,7 +84,4 @@ struct RunResults {
     std::string suite() const;
 };
 
-/// "LABEL (PATH)": how messages name a run.
-std::string describe(const RunResults& run);
-
 }  // namespace report
