@@ -58,9 +58,10 @@ std::string value_branches() {
         if (option.value_name.find('|') != std::string::npos) {
             std::string words = option.value_name;
             std::replace(words.begin(), words.end(), '|', ' ');
-            branches += "        " + pattern +
-                        ")\n            mapfile -t COMPREPLY < <(compgen -W '" + words +
-                        "' -- \"$cur\")\n            return 0 ;;\n";
+            branches += "        " + pattern + ")\n";
+            branches +=
+                "            mapfile -t COMPREPLY < <(compgen -W '" + words + "' -- \"$cur\")\n";
+            branches += "            return 0 ;;\n";
         } else {
             files += (files.empty() ? "" : "|") + pattern;
         }

@@ -73,6 +73,7 @@ void check_complete(const std::vector<RunResults>& shards) {
     const RunResults& first = shards.front();
     for (const RunResults& shard : shards) {
         std::vector<std::string> names;
+        names.reserve(shard.tests.size());
         for (const TestInfo& test : shard.tests) names.push_back(test.name);
         if (names != share_of(first.selection, shard.shard_index, shard.shard_count)) {
             throw InputError(shard.path + " is shard " + shard_text(shard) +

@@ -35,10 +35,9 @@ std::string text_member(const Json& event, const char* name, const Place& place)
     return value.get<std::string>();
 }
 
-/// The member `name` when it is there, else `fallback`.
-std::string optional_text(const Json& event, const char* name, const Place& place,
-                          std::string fallback = {}) {
-    return event.contains(name) ? text_member(event, name, place) : fallback;
+/// The member `name` when it is there, else empty.
+std::string optional_text(const Json& event, const char* name, const Place& place) {
+    return event.contains(name) ? text_member(event, name, place) : std::string();
 }
 
 unsigned count_member(const Json& event, const char* name, const Place& place) {
@@ -121,7 +120,11 @@ void read_start(RunResults& run, const Json& start, const Place& place) {
     run.selection = text_array(start, "selection", place);
     const Json& tests = member(start, "tests", place);
     if (!tests.is_array()) place.refuse("\"tests\" is not an array");
-    for (const Json& entry : tests) run.tests.push_back(test_info(entry, place));
+    for (const Json& entry : tests) {
+        TestInfo info = test_info(entry, place);
+        if (run.find(info.name) < run.tests.size()) place.refuse(info.name + " is listed twice");
+        run.tests.push_back(std::move(info));
+    }
     run.records.resize(run.tests.size());
     run.start = start;
 }

@@ -9,7 +9,7 @@
 namespace report {
 
 /// The most a summary holds: what GitHub takes for a job's summary.
-inline constexpr std::size_t SUMMARY_LIMIT = 1024 * 1024;
+inline constexpr std::size_t SUMMARY_LIMIT = std::size_t{1024} * 1024;
 
 /// Markdown for a CI job's page: a table with a row of counts per run, then for each run with
 /// failing tests a list of them with the first line of each message. It stays within `limit`

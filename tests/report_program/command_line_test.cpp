@@ -38,6 +38,7 @@ const std::vector<BadInput> bad_inputs{
      "error: two.json:5: a second run starts here: a results file holds one run"},
     {{"summary", "broken.json"}, "error: broken.json:2: not a JSON event"},
     {{"summary", "nameless.json"}, "error: nameless.json:1: the event has no \"label\""},
+    {{"summary", "doubled.json"}, "error: doubled.json:1: native_list_empty is listed twice"},
 };
 
 // Each mistake in the command line or the input files ends the program with status 2 and one
@@ -54,6 +55,9 @@ TEST(CommandLine, RefusesBadInputInOneLine) {
     std::vector<report_tests::Json> nameless = report_tests::events_of(good);
     nameless[0].erase("label");
     folder.write("nameless.json", report_tests::text_of(nameless));
+    std::vector<report_tests::Json> doubled = report_tests::events_of(good);
+    doubled[0]["tests"].push_back(doubled[0]["tests"][0]);
+    folder.write("doubled.json", report_tests::text_of(doubled));
     for (const BadInput& input : bad_inputs) {
         const report_tests::Ran run = report_tests::report(folder, input.args);
         EXPECT_EQ(run.exit_code, 2) << input.says;
