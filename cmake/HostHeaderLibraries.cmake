@@ -17,3 +17,13 @@ function(vorl_host_header_library target folder)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${root}")
 endfunction()
+
+# vorl_find_nlohmann_json(): the target nlohmann_json::nlohmann_json, from Debian's package, or
+# in a cross build from the build machine's headers.
+macro(vorl_find_nlohmann_json)
+  if(CMAKE_CROSSCOMPILING)
+    vorl_host_header_library(nlohmann_json::nlohmann_json nlohmann)
+  else()
+    find_package(nlohmann_json REQUIRED)
+  endif()
+endmacro()

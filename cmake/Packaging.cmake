@@ -1,8 +1,12 @@
-# `cmake --install` and `cpack -G DEB`: the suite in bin/, the reference vorl outside the
-# user's PATH in libexec/vorl-suite/, where the installed suite looks for it by default; the
-# manual pages, completion and documents of packaging/ beside them.
+# `cmake --install` and `cpack -G DEB`: the suite and vorl-suite-report in bin/, the reference
+# vorl outside the user's PATH in libexec/vorl-suite/, where the installed suite looks for it by
+# default; the manual pages, completion and documents of packaging/ beside them.
 install(TARGETS vorl-suite-installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite")
+if(VORL_BUILD_REPORT)
+  install(TARGETS vorl-suite-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite-report")
+endif()
 if(VORL_BUILD_REFERENCE)
   install(TARGETS vorl-installed RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite)
   list(APPEND installed_programs "${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite/vorl")
@@ -41,7 +45,11 @@ runner runs them in parallel, with console, JSON and JUnit reports, filters,
 shards, retries and time-outs.
 
 A reference vorl is installed with it, outside PATH, and is tested by
-default; name your own tool with --vorl PATH or VORL_EXE.")
+default; name your own tool with --vorl PATH or VORL_EXE.
+
+vorl-suite-report reads the results files of runs (vorl-suite --json): one
+self-contained HTML page for a run or a matrix of runs, shards merged only
+when none is missing, two runs compared, and a summary for CI job pages.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Versioned dependencies, as dpkg-shlibdeps reads them off the binaries; binaries stripped.

@@ -14,6 +14,7 @@
 #include "process/environment.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
+#include "process/platform_name.h"
 #include "process/rewritable_file.h"
 #include "process/standard_streams.h"
 #include "runner/cli/bash_completion.h"
@@ -25,10 +26,12 @@
 #include "runner/core/test_selection.h"
 #include "runner/report/console_reporter.h"
 #include "runner/report/fd_sink.h"
+#include "runner/report/file_sink.h"
 #include "runner/report/json_reporter.h"
 #include "runner/report/junit_reporter.h"
 #include "runner/report/reporter_group.h"
 #include "runner/report/test_list.h"
+#include "runner/report/utc_time.h"
 
 namespace runner {
 namespace {
@@ -112,7 +115,25 @@ struct RunPlan {
     std::string suite_name;
     ExpectedFailures expected_failures;
     std::vector<ReportProperty> properties;
+    std::string label_subject;
 };
+
+/// What names the run in its results, as it starts now.
+RunIdentity run_identity(const RunOptions& options, const RunPlan& plan) {
+    RunIdentity identity;
+    identity.platform = process::platform_name();
+    identity.label = options.label.value_or(plan.label_subject + " (" + identity.platform + ")");
+    identity.started_at = utc_timestamp(std::chrono::system_clock::now());
+    if (options.shard) {
+        identity.shard_index = options.shard->index + 1;
+        identity.shard_count = options.shard->count;
+    }
+    identity.cut_from = plan.selection.unsharded;
+    identity.filters = options.filters;
+    identity.skips = options.skips;
+    identity.exact = options.exact;
+    return identity;
+}
 
 SchedulerConfig scheduler_config(const RunOptions& options, ExpectedFailures expected_failures) {
     SchedulerConfig config;
@@ -201,19 +222,24 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         }
         list_file.emplace(std::move(opened).value());
     }
-    JunitReporter junit(options.junit_paths, std::move(plan.suite_name), options.show_output);
-    if (!junit.error().empty()) {
+    JunitReporter junit(options.junit_paths, plan.suite_name, options.show_output);
+    FileSink results_files(options.json_paths);
+    for (const std::string* error : {&junit.error(), &results_files.error()}) {
+        if (error->empty()) continue;
         if (list_file) list_file->discard();
-        report_error("error: " + junit.error());
+        report_error("error: " + *error);
         return failed_status;
     }
+    JsonReporter results(results_files, true, JsonStream::results_file);
     // The start hook may fork: before the first thread of the run, and before the process
     // adopts orphans, so that what it lets go of is no orphan of ours.
     if (extension.at_run_start) extension.at_run_start();
     // Processes that outlive the child that started them are the run's to end as well.
     process::adopt_orphans();
     const std::unique_ptr<Reporter> report = main_reporter(options, out);
-    ReporterGroup reporters({report.get(), &junit});
+    std::vector<Reporter*> all_reporters{report.get(), &junit};
+    if (!results_files.empty()) all_reporters.push_back(&results);
+    ReporterGroup reporters(std::move(all_reporters));
     const auto start = std::chrono::steady_clock::now();
     Scheduler scheduler(scheduler_config(options, std::move(plan.expected_failures)), reporters);
 
@@ -227,8 +253,9 @@ int run_selected(const RunOptions& options, RunPlan plan) {
 
     std::optional<std::uint32_t> seed;
     if (options.shuffle) seed = options.shuffle_seed.value_or(std::random_device()());
-    reporters.run_started(
-        RunStart{selection.tests.size(), selection.tests, seed, std::move(plan.properties)});
+    RunIdentity identity = run_identity(options, plan);
+    reporters.run_started(RunStart{selection.tests.size(), selection.tests, seed,
+                                   std::move(plan.properties), std::move(identity)});
     ShuffledOrder order(selection.tests, seed);
     for (unsigned round = 0; round < options.repeat && !scheduler.stopped(); ++round) {
         scheduler.run(order.next_round());
@@ -258,8 +285,9 @@ int run_selected(const RunOptions& options, RunPlan plan) {
         report_error("error: " + process::os_error("write the report", out.error()).description);
         status = failed_status;
     }
-    if (!junit.error().empty()) {
-        report_error("error: " + junit.error());
+    for (const std::string* error : {&junit.error(), &results_files.error()}) {
+        if (error->empty()) continue;
+        report_error("error: " + *error);
         status = failed_status;
     }
     if (list_file) {
@@ -325,7 +353,7 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     }
     if (options.mode == RunMode::list) return list_tests(selection, options.format);
 
-    RunPlan plan{selection, extension, program_name(argc, argv), {}, {}};
+    RunPlan plan{selection, extension, program_name(argc, argv), {}, {}, {}};
     if (options.expected_failures_file) {
         auto listed = read_expected_failures(*options.expected_failures_file, registry);
         if (const auto* errors = std::get_if<std::vector<std::string>>(&listed)) {
@@ -343,6 +371,8 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
         }
     }
     if (extension.properties) plan.properties = extension.properties();
+    if (extension.label_subject) plan.label_subject = extension.label_subject();
+    if (plan.label_subject.empty()) plan.label_subject = plan.suite_name;
     return run_selected(options, std::move(plan));
 }
 

@@ -56,6 +56,9 @@ struct RunnerExtension {
     std::function<Preflight()> before_run;
     /// Asked once after before_run, before the first test starts.
     std::function<std::vector<ReportProperty>()> properties;
+    /// Asked once after before_run: what the run tests, as its default label names it before
+    /// the platform ("NAME (PLATFORM)"); the program's name when empty.
+    std::function<std::string()> label_subject;
     /// Runs once when the run starts, after properties: before the runner starts a thread of
     /// its own, so the hook may fork, and before the runner makes the process the reaper of its
     /// orphaned descendants, so a process the hook starts and lets go of is not one that the

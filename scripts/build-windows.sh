@@ -13,6 +13,7 @@ dir=${1:-"$root/build-windows"}
 targets=(
   vorl             # build-windows/vorl/vorl.exe
   vorl-suite       # build-windows/suite/vorl-suite.exe, which runs ../vorl/vorl.exe by default
+  vorl-suite-report  # build-windows/report/vorl-suite-report.exe
   vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
   process_windows_tests  # build-windows/tests/windows/process_windows_tests.exe, echo_argv.exe
   vorl-faulty       # build-windows/tests/faults/vorl-faulty.exe

@@ -4,7 +4,8 @@
 # tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills,
 # the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
 # then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
-# then rows of the fault table against the suite.
+# then vorl-suite-report.exe on the suite's results (shards merged, a missing shard refused, a
+# page), then rows of the fault table against the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,8 +40,12 @@ for expected in 'TEST_TMPDIR, TMP, TEMP' 'Ctrl-C or Ctrl-Break ends' 'exits with
     exit 1
   fi
 done
+# Windows paths of the files of this phase, for the programs under Wine.
+windows_path() { echo "Z:${1//\//\\}"; }
+results="$WINEPREFIX/drive_c/vorl results"
+mkdir -p "$results"
 echo "== vorl-suite.exe against vorl.exe under Wine"
-"$wine_loader" "$dir/suite/vorl-suite.exe" </dev/null
+"$wine_loader" "$dir/suite/vorl-suite.exe" --json "$(windows_path "$results/full.json")" </dev/null
 # The sandboxes are folders ".tmp" plus six characters in the Windows temporary folder.
 left=$(find "$WINEPREFIX/drive_c/users" -name '.tmp*' -print)
 if [[ -n $left ]]; then
@@ -59,10 +64,40 @@ if [[ -n $(ls -A "$awkward/temp ß ä") ]]; then
   echo "vorl-suite.exe left sandboxes behind in $awkward/temp ß ä" >&2
   exit 1
 fi
+echo "== vorl-suite-report.exe under Wine: two shards merged, a missing shard refused, a page"
+report=("$wine_loader" "$dir/report/vorl-suite-report.exe")
+for k in 1 2; do
+  "$wine_loader" "$dir/suite/vorl-suite.exe" --shard "$k/2" -q \
+    --json "$(windows_path "$results/shard-$k.json")" </dev/null >/dev/null
+done
+"${report[@]}" merge "$(windows_path "$results/shard-1.json")" \
+  "$(windows_path "$results/shard-2.json")" -o "$(windows_path "$results/merged.json")" \
+  --junit "$(windows_path "$results/merged.xml")" </dev/null
+status=0
+"${report[@]}" merge "$(windows_path "$results/shard-1.json")" \
+  -o "$(windows_path "$results/refused.json")" </dev/null 2>"$results/refused.txt" || status=$?
+if [[ $status != 2 || -e $results/refused.json ]] ||
+  ! grep -q 'shard 2 of 2 is missing' "$results/refused.txt"; then
+  echo "vorl-suite-report.exe merged a run with a shard missing (status $status):" >&2
+  cat "$results/refused.txt" >&2
+  exit 1
+fi
+"${report[@]}" html "$(windows_path "$results/merged.json")" "$(windows_path "$results/full.json")" \
+  -o "$(windows_path "$results/page.html")" </dev/null
+for expected in '"platform":"windows-x86_64"' '"event":"ok","passed":22,'; do
+  if ! grep -qF -- "$expected" "$results/merged.json"; then
+    echo "the merged results lack $expected" >&2
+    exit 1
+  fi
+done
+if [[ $(grep -c 'class="test-row"' "$results/page.html") != 22 ]] ||
+  ! grep -qF '<property name="platform" value="windows-x86_64"/>' "$results/merged.xml"; then
+  echo "vorl-suite-report.exe wrote a page without the 22 tests' rows, or a JUnit report without the platform" >&2
+  exit 1
+fi
 echo "== rows of the fault table under Wine"
 # The suite must catch faults on Windows, not only pass: a few rows of tests/faults' table that
 # mean the same there (exit codes, markers on the wrong stream, a poller's output).
-windows_path() { echo "Z:${1//\//\\}"; }
 VORL_REFERENCE=$(windows_path "$dir/vorl/vorl.exe") "$wine_loader" \
   "$dir/tests/windows/fault_rows_check.exe" "$(windows_path "$dir/suite/vorl-suite.exe")" \
   "$(windows_path "$dir/tests/faults/vorl-faulty.exe")" list_exits_1 list_notice_lower_case \

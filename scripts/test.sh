@@ -104,7 +104,7 @@ tidy() {
   CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON \
     -DBUILD_TESTING=ON -DVORL_UNITY_BUILD=OFF >/dev/null
   run-clang-tidy-19 -quiet -p "$dir" -j "$jobs" -warnings-as-errors='*' \
-    "^$root/(suite|runner|process|text|vorl)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
+    "^$root/(suite|runner|process|text|vorl|report)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
     { grep -v '^\[ *[0-9]*/[0-9]*\]\|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
         "$dir/clang-tidy.log"; return 1; }
 }

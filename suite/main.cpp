@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         }
         return properties;
     };
+    suite_options.label_subject = [] { return suite::file_name(fixture::VORL_EXE); };
     fixture::guard_sandboxes(suite_options);
     return runner::run_tests(argc, argv, suite::registry(), suite_options);
 }

@@ -69,6 +69,10 @@ std::string expect_resolution_error(ToolCommand command, const ResolutionMessage
 
 }  // namespace
 
+VORL_DESCRIPTION(native_list_empty,
+                 "Makes a fresh sandbox home with no perches and runs `vorl list` in it. The "
+                 "tool must exit with 0, write nothing to standard output and say \"No vorls.\" on "
+                 "standard error.");
 VORL_TEST(native_list_empty) {
     SandboxHome home = sandbox_home();
     ToolOutput out = expect_run(vorl(home, {"list"}), "failed to run vorl list");
@@ -78,6 +82,10 @@ VORL_TEST(native_list_empty) {
                    "list_empty stderr should contain 'No vorls.', got: {}");
 }
 
+VORL_DESCRIPTION(native_setup,
+                 "Runs `vorl setup testid` in a fresh sandbox home. The tool must exit with 0 "
+                 "and write \"READY:testid\" to standard error, and the perch's marker file "
+                 "`.qel/vorlery/testid/ready` must exist in the sandbox afterwards.");
 VORL_TEST(native_setup) {
     SandboxHome home = sandbox_home();
     ToolOutput out = expect_run(vorl(home, {"setup", "testid"}), "failed to run vorl setup testid");
@@ -87,6 +95,10 @@ VORL_TEST(native_setup) {
     VORL_CHECK(home.path().join(".qel/vorlery/testid/ready").exists());
 }
 
+VORL_DESCRIPTION(native_stop_nonexistent,
+                 "Runs `vorl stop nosuchid` in a fresh sandbox home, where no perch of that name "
+                 "was ever set up. Stopping a perch that does not exist is no error here: the "
+                 "exit code is not judged, but standard error must say \"STOPPED:nosuchid\".");
 VORL_TEST(native_stop_nonexistent) {
     SandboxHome home = sandbox_home();
     ToolOutput out =
@@ -95,6 +107,9 @@ VORL_TEST(native_stop_nonexistent) {
                    "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: {}");
 }
 
+VORL_DESCRIPTION(native_stop_all,
+                 "Runs `vorl stop --all` in a fresh sandbox home with no perches. The tool must "
+                 "exit with 0 and write \"STOPPED:all\" to standard error.");
 VORL_TEST(native_stop_all) {
     SandboxHome home = sandbox_home();
     ToolOutput out = expect_run(vorl(home, {"stop", "--all"}), "failed to run vorl stop --all");
@@ -103,6 +118,9 @@ VORL_TEST(native_stop_all) {
                    "stop_all stderr should contain 'STOPPED:all', got: {}");
 }
 
+VORL_DESCRIPTION(native_cleanup_session_empty,
+                 "Runs `vorl cleanup-session` in a fresh sandbox home, where there is nothing to "
+                 "clean up. The tool must exit with 0; what it prints is not judged.");
 VORL_TEST(native_cleanup_session_empty) {
     SandboxHome home = sandbox_home();
     ToolOutput out =
@@ -110,6 +128,9 @@ VORL_TEST(native_cleanup_session_empty) {
     check_eq(out.exit_code(), 0, "cleanup-session empty should exit 0");
 }
 
+VORL_DESCRIPTION(native_session_resume_empty,
+                 "Runs `vorl session-resume` in a fresh sandbox home with no perches. The tool "
+                 "must exit with 0; what it prints is not judged.");
 VORL_TEST(native_session_resume_empty) {
     SandboxHome home = sandbox_home();
     ToolOutput out =
@@ -117,6 +138,11 @@ VORL_TEST(native_session_resume_empty) {
     check_eq(out.exit_code(), 0, "session-resume empty should exit 0");
 }
 
+VORL_DESCRIPTION(native_deliver,
+                 "Sets up the perch \"recvr\" with `vorl setup recvr`, then runs `vorl deliver "
+                 "recvr senderid` with \"hello world\" on standard input. The delivery must exit "
+                 "with 0 and write \"SENT:recvr\" to standard error. The set-up only has to start, "
+                 "and the closing `vorl stop recvr` is not judged.");
 VORL_TEST(native_deliver) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "recvr"}), "setup recvr failed");
@@ -129,6 +155,10 @@ VORL_TEST(native_deliver) {
     run_ignored(vorl(home, {"stop", "recvr"}));
 }
 
+VORL_DESCRIPTION(native_deliver_no_target,
+                 "Runs `vorl deliver nosuchid fromid` with a message on standard input in a "
+                 "fresh sandbox home, where no perch \"nosuchid\" exists. The tool must refuse "
+                 "with exit code 1 and write \"NO_PERCH:nosuchid\" to standard error.");
 VORL_TEST(native_deliver_no_target) {
     SandboxHome home = sandbox_home();
     ToolOutput out = expect_run(with_stdin(vorl(home, {"deliver", "nosuchid", "fromid"}), "msg\n"),
@@ -138,6 +168,12 @@ VORL_TEST(native_deliver_no_target) {
                    "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: {}");
 }
 
+VORL_DESCRIPTION(
+    native_reply,
+    "Sets up the perches \"replier\" and \"target\", delivers \"original message\" to "
+    "\"replier\" from \"target\", then runs `vorl reply target replier` with a reply on "
+    "standard input. The set-up steps only have to start. The reply's exit code is "
+    "not judged, but its standard error must contain \"REPLIED:\" or \"NO_MESSAGES:\".");
 VORL_TEST(native_reply) {
     SandboxHome home = sandbox_home();
     require_ok(vorl(home, {"setup", "replier"}).run());
@@ -152,6 +188,14 @@ VORL_TEST(native_reply) {
     run_ignored(vorl(home, {"stop", "target"}));
 }
 
+VORL_DESCRIPTION(
+    native_session_resume_skip_worker,
+    "Writes two perches of one session straight into the sandbox's registry "
+    "(`.qel/vorlery`), each with an inbox, a ready marker and an info.json record: "
+    "\"testbird\", a listener, and \"testbird-w1\", a perch in the working state. Then "
+    "runs `vorl session-resume` with an empty standard input. Its standard output "
+    "must name \"testbird\" and must not name \"testbird-w1\": a working perch is not "
+    "offered for resuming.");
 VORL_TEST(native_session_resume_skip_worker) {
     SandboxHome home = sandbox_home();
     const HostPath registry = home.path().join(".qel/vorlery");
@@ -177,6 +221,12 @@ VORL_TEST(native_session_resume_skip_worker) {
                  "session-resume should NOT include worker perch 'testbird-w1', got: {}");
 }
 
+VORL_DESCRIPTION(native_poll_and_deliver,
+                 "Starts `vorl poll p2ptest --setup` in the background, gives it 0.5 s to "
+                 "register, then runs `vorl deliver p2ptest sender` with \"hello via tcp\" on "
+                 "standard input. The delivery must write \"SENT:p2ptest\" to standard error. The "
+                 "waiting poller must then end within 10 s with the message text on its standard "
+                 "output.");
 VORL_TEST(native_poll_and_deliver) {
     SandboxHome home = sandbox_home();
     PollChild poller =
@@ -192,6 +242,13 @@ VORL_TEST(native_poll_and_deliver) {
                    "poll should have received the message, got stdout: {}");
 }
 
+VORL_DESCRIPTION(deferred_send_does_not_wake_idle_poll,
+                 "Starts `vorl poll parent --setup` in the background, gives it 0.5 s, then runs "
+                 "`vorl send parent notifier --deferred` with \"DEFERRED_NOTICE\", which must exit "
+                 "with 0. For the next 1.5 s the poller must keep running and must not print the "
+                 "deferred message. A normal `vorl send parent notifier` with \"REAL_MESSAGE\" "
+                 "must then exit with 0 and end the poller with exit code 0 within 2 s, and the "
+                 "poller's standard output must hold both messages.");
 VORL_TEST(deferred_send_does_not_wake_idle_poll) {
     SandboxHome home = sandbox_home();
     // The poller's one reader reads both of its streams from its start; the test looks at the
@@ -250,6 +307,12 @@ VORL_TEST(deferred_send_does_not_wake_idle_poll) {
                    "on wake, poll should drain all messages incl. deferred; got: {}");
 }
 
+VORL_DESCRIPTION(native_spool_fallback,
+                 "Sets up the perch \"spooltest\" and, while nobody polls, delivers \"spooled "
+                 "message\" to it from \"sender2\"; the delivery must exit with 0. Only then does "
+                 "it start `vorl poll spooltest`, which must end within 10 s with the kept "
+                 "message on its standard output: the message text or the marker "
+                 "\"__REPLY_TO__:sender2\".");
 VORL_TEST(native_spool_fallback) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "spooltest"}), "setup spooltest failed");
@@ -264,6 +327,12 @@ VORL_TEST(native_spool_fallback) {
                        "poll should have received the spooled message, got stdout: {}");
 }
 
+VORL_DESCRIPTION(native_deliver_without_from_arg_resolution_error,
+                 "Sets up the perch \"targetid\", then runs `vorl deliver targetid` with a message "
+                 "on standard input, naming no sender and with `VORL_SESSION_ID` removed from "
+                 "the environment. The tool cannot tell who sends, so it must exit with 1 and "
+                 "say \"Could not determine your perch\" on standard error, with a hint that names "
+                 "\"vorl send\".");
 VORL_TEST(native_deliver_without_from_arg_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "targetid"}), "setup failed");
@@ -275,6 +344,10 @@ VORL_TEST(native_deliver_without_from_arg_resolution_error) {
     run_ignored(vorl(home, {"stop", "targetid"}));
 }
 
+VORL_DESCRIPTION(native_deliver_with_both_args_backward_compat,
+                 "Sets up the perch \"recvbc\" and runs `vorl deliver recvbc frombc` with a "
+                 "message on standard input: the older form, which names both the target and the "
+                 "sender. The tool must exit with 0 and write \"SENT:recvbc\" to standard error.");
 VORL_TEST(native_deliver_with_both_args_backward_compat) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "recvbc"}), "setup failed");
@@ -287,6 +360,11 @@ VORL_TEST(native_deliver_with_both_args_backward_compat) {
     run_ignored(vorl(home, {"stop", "recvbc"}));
 }
 
+VORL_DESCRIPTION(native_reply_without_my_id_resolution_error,
+                 "Runs `vorl reply sometarget` with a reply on standard input, naming none of "
+                 "the caller's perches and with `VORL_SESSION_ID` removed from the environment. "
+                 "The tool must exit with 1 and say \"Could not determine your perch\" on standard "
+                 "error.");
 VORL_TEST(native_reply_without_my_id_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_resolution_error(
@@ -295,6 +373,10 @@ VORL_TEST(native_reply_without_my_id_resolution_error) {
          "reply without my_id should show resolution error, got: {}"});
 }
 
+VORL_DESCRIPTION(native_send_without_from_resolution_error,
+                 "Runs `vorl send sometarget` with a message on standard input, naming no sender "
+                 "and with `VORL_SESSION_ID` removed from the environment. The tool must exit "
+                 "with 1 and say \"Could not determine your perch\" on standard error.");
 VORL_TEST(native_send_without_from_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_resolution_error(
@@ -303,6 +385,10 @@ VORL_TEST(native_send_without_from_resolution_error) {
          "send without from should show resolution error, got: {}"});
 }
 
+VORL_DESCRIPTION(native_reboot_without_id_resolution_error,
+                 "Runs `vorl reboot` naming no perch, with `VORL_SESSION_ID` removed from the "
+                 "environment. The tool must exit with 1 and say \"Could not determine your "
+                 "perch\" on standard error.");
 VORL_TEST(native_reboot_without_id_resolution_error) {
     SandboxHome home = sandbox_home();
     expect_resolution_error(
@@ -311,6 +397,12 @@ VORL_TEST(native_reboot_without_id_resolution_error) {
          "reboot without id should show resolution error, got: {}"});
 }
 
+VORL_DESCRIPTION(native_live_commune_without_self_id_resolution_error,
+                 "Runs `vorl live commune hello` with \"world\" on standard input and "
+                 "`VORL_SESSION_ID` removed from the environment, so the caller's perch is "
+                 "unknown. Whatever the tool makes of it, it must not answer with a usage "
+                 "message of its command-line parser: standard error must contain neither "
+                 "\"Usage:\" nor \"usage:\". The exit code is not judged.");
 VORL_TEST(native_live_commune_without_self_id_resolution_error) {
     SandboxHome home = sandbox_home();
     ToolOutput out =
@@ -321,6 +413,11 @@ VORL_TEST(native_live_commune_without_self_id_resolution_error) {
                      "command-line parser, got: {}");
 }
 
+VORL_DESCRIPTION(native_live_commune_with_explicit_id,
+                 "Sets up the perch \"communer\", then runs `vorl live commune communer` with a "
+                 "message on standard input and `VORL_SESSION_ID` removed from the environment, "
+                 "naming the perch itself. Standard error must not contain \"Usage:\"; the exit "
+                 "code is not judged.");
 VORL_TEST(native_live_commune_with_explicit_id) {
     SandboxHome home = sandbox_home();
     expect_run(vorl(home, {"setup", "communer"}), "setup failed");
@@ -333,6 +430,11 @@ VORL_TEST(native_live_commune_with_explicit_id) {
     run_ignored(vorl(home, {"stop", "communer"}));
 }
 
+VORL_DESCRIPTION(native_live_psyche_download_without_self_id_resolution_error,
+                 "Runs `vorl live psyche-download` naming no perch, with `VORL_SESSION_ID` "
+                 "removed from the environment. The tool must exit with 1 and say \"Could not "
+                 "determine your perch\" on standard error, and must not show a usage message "
+                 "(\"Usage:\").");
 VORL_TEST(native_live_psyche_download_without_self_id_resolution_error) {
     SandboxHome home = sandbox_home();
     const std::string errors = expect_resolution_error(
@@ -345,6 +447,11 @@ VORL_TEST(native_live_psyche_download_without_self_id_resolution_error) {
                  "got: {}");
 }
 
+VORL_DESCRIPTION(native_live_signoff_with_true_as_first_arg,
+                 "Runs `vorl live signoff true` with `VORL_SESSION_ID` removed from the "
+                 "environment: \"true\" is a flag's value, not the name of a perch. The tool must "
+                 "still try to find the caller's perch and fail at it, with exit code 1 and "
+                 "\"Could not determine your perch\" on standard error, and without \"Usage:\".");
 VORL_TEST(native_live_signoff_with_true_as_first_arg) {
     SandboxHome home = sandbox_home();
     ToolOutput out =

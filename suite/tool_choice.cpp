@@ -54,4 +54,9 @@ std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
     return choice;
 }
 
+std::string file_name(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 }  // namespace suite

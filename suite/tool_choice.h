@@ -19,4 +19,8 @@ std::optional<ToolChoice> choose_tool(const std::optional<std::string>& option,
                                       const std::optional<std::string>& variable,
                                       const std::string& built_in, const std::string& cwd);
 
+/// The last part of `path`, after its last '/' (or '\', which Windows paths use too): the
+/// tool's file name.
+std::string file_name(const std::string& path);
+
 }  // namespace suite

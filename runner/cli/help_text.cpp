@@ -23,8 +23,8 @@ const HelpVariable runner_variables[] = {
     {"TEST_SHARD_STATUS_FILE", "touched to show that sharding is supported"},
 };
 
-/// `text` broken into lines at spaces, at most line_width columns wide where the words allow;
-/// the first line goes on from column `indent`, every later one starts with `indent` spaces.
+}  // namespace
+
 std::string wrapped(const std::string& text, std::size_t indent) {
     std::istringstream words(text);
     std::string out;
@@ -43,7 +43,6 @@ std::string wrapped(const std::string& text, std::size_t indent) {
     return out;
 }
 
-/// `left` in the first column, `text` wrapped in the second (below `left` when it is too wide).
 std::string help_row(std::string left, const std::string& text) {
     if (left.size() + 1 > help_column) {
         left += '\n' + std::string(help_column, ' ');
@@ -52,6 +51,8 @@ std::string help_row(std::string left, const std::string& text) {
     }
     return left + wrapped(text, help_column) + '\n';
 }
+
+namespace {
 
 std::string option_lines(const OptionRow& row) {
     std::string left = "  ";

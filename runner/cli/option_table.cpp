@@ -70,6 +70,17 @@ OptionRow file(std::string name, std::string help, std::optional<std::string> Ru
                   });
 }
 
+/// An option naming a file the run also writes a report to (repeatable: one more file each).
+OptionRow output_path(std::string name, std::string help,
+                      std::vector<std::string> RunOptions::*field) {
+    return valued(std::move(name), "PATH", std::move(help),
+                  [=](ParseState& state, const std::string& value) -> Expectation {
+                      if (value.empty()) return "expected a file path";
+                      (state.options.*field).push_back(value);
+                      return std::nullopt;
+                  });
+}
+
 std::vector<OptionRow> runner_options() {
     std::vector<OptionRow> rows;
     rows.push_back(flag("--exact", "", "filters and --skip patterns match whole test names",
@@ -119,10 +130,19 @@ std::vector<OptionRow> runner_options() {
     rows.push_back(flag("--show-output", "",
                         "show the captured output of passing tests too, under \"successes:\"",
                         [](RunOptions& o) { o.show_output = true; }));
-    rows.push_back(valued("--junit", "PATH", "also write a JUnit XML report to PATH",
+    rows.push_back(
+        output_path("--junit", "also write a JUnit XML report to PATH", &RunOptions::junit_paths));
+    rows.push_back(output_path("--json",
+                               "also write the run's results to PATH as JSON events, with every "
+                               "test's output and what names the run (label, platform, start "
+                               "time, shard, filters)",
+                               &RunOptions::json_paths));
+    rows.push_back(valued("--label", "TEXT",
+                          "the run's name in its results and JUnit report (default: the name of "
+                          "what the run tests, and the platform)",
                           [](ParseState& state, const std::string& value) -> Expectation {
-                              if (value.empty()) return "expected a file path";
-                              state.options.junit_paths.push_back(value);
+                              if (value.empty()) return "expected a name for the run";
+                              state.options.label = value;
                               return std::nullopt;
                           }));
     rows.push_back(valued("--shard", "K/N", "run only part K of N (1-based) of the selected tests",

@@ -55,6 +55,8 @@ struct RunOptions {
     bool fail_fast = false;
     NoTestsChoice no_tests = NoTestsChoice::pass;
     std::vector<std::string> junit_paths;
+    std::vector<std::string> json_paths;  ///< results files
+    std::optional<std::string> label;     ///< the run's name; none: the default label
     std::optional<std::string> expected_failures_file;
     std::optional<std::string> write_expected_failures_file;
     std::optional<Shard> shard;

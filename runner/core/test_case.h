@@ -23,7 +23,7 @@ struct TestSite {
 };
 
 /// One row of a test registry: the test's name, how the runner treats it, where it is
-/// defined, and its body. A program fills its registry before it hands it to the runner (at
+/// defined, its body, and what it checks in words. A program fills its registry before it hands it to the runner (at
 /// start-up, when its tests register themselves, or as a fixed table) and never changes it
 /// during a run. Nothing
 /// in the runner reads `kind` or the end of the position; they keep the row a whole account of
@@ -40,6 +40,9 @@ struct TestCase {
     unsigned end_column = 0;
     TestKind kind = TestKind::integration;
     void (*run)() = nullptr;
+    /// What the test sets up, runs and requires, in a few sentences for people who do not read
+    /// its code; empty when the row has none. Listings and results files carry it.
+    std::string_view description{};
 };
 
 /// A registry row for an integration test whose name stands at `site` in its definition.
@@ -55,6 +58,12 @@ constexpr TestCase integration_test(std::string_view name, const TestSite& site,
                     static_cast<unsigned>(site.column + name.size()),
                     TestKind::integration,
                     run};
+}
+
+/// `row` with `description`.
+constexpr TestCase described(TestCase row, std::string_view description) {
+    row.description = description;
+    return row;
 }
 
 }  // namespace runner

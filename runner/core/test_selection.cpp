@@ -25,6 +25,7 @@ Selection select_tests(std::span<const TestCase> registry, const RunOptions& opt
             continue;
         }
         if (matches_any(test.name, options.skips, options.exact)) continue;
+        selection.unsharded.push_back(&test);
         const bool in_shard =
             !options.shard || position % options.shard->count == options.shard->index;
         ++position;

@@ -13,6 +13,9 @@ namespace runner {
 struct Selection {
     std::vector<const TestCase*> tests;
     std::size_t filtered_out = 0;
+    /// The tests the filters select before the shard's part is taken, in registry order: what
+    /// every shard of the run is cut from (the same as `tests` without a shard).
+    std::vector<const TestCase*> unsharded;
 };
 
 /// Keeps the rows that match any filter (all rows without filters), drops those that match a

@@ -2,6 +2,7 @@
 
 #include "process/signal_name.h"
 #include "runner/report/json_text.h"
+#include "runner/report/test_list.h"
 
 namespace runner {
 namespace {
@@ -38,13 +39,41 @@ JsonLine& failure_members(JsonLine& line, const FailureInfo& failure) {
     return line;
 }
 
-std::string warnings_array(const std::vector<std::string>& warnings) {
+std::string string_array(const std::vector<std::string>& texts) {
     std::string array = "[";
-    for (const std::string& warning : warnings) {
+    for (const std::string& text : texts) {
         if (array.size() > 1) array += ',';
-        array += json_string(warning);
+        array += json_string(text);
     }
     return array + ']';
+}
+
+/// The members that name the run in a results file, after its properties.
+JsonLine& identity_members(JsonLine& line, const RunStart& start) {
+    const RunIdentity& identity = start.identity;
+    std::string cut_from = "[";
+    for (const TestCase* test : identity.cut_from) {
+        if (cut_from.size() > 1) cut_from += ',';
+        cut_from += json_string(test->name);
+    }
+    std::string tests = "[";
+    for (const TestCase* test : start.tests) {
+        if (tests.size() > 1) tests += ',';
+        JsonLine entry;
+        tests += test_members(entry, *test).object();
+    }
+    return line.text("started_at", identity.started_at)
+        .raw("shard", JsonLine()
+                          .number("index", identity.shard_index)
+                          .number("count", identity.shard_count)
+                          .object())
+        .raw("selection", cut_from + ']')
+        .raw("filters", JsonLine()
+                            .raw("include", string_array(identity.filters))
+                            .raw("skip", string_array(identity.skips))
+                            .flag("exact", identity.exact)
+                            .object())
+        .raw("tests", tests + ']');
 }
 
 /// The failed tries of a flaky pass, each with its number, time, failure and output.
@@ -63,12 +92,19 @@ std::string failed_tries_array(const TestResult& result) {
 }  // namespace
 
 void JsonReporter::run_started(const RunStart& start) {
+    const bool results_file = stream_ == JsonStream::results_file;
     JsonLine line;
-    line.text("type", "suite").text("event", "started").number("test_count", start.selected);
+    line.text("type", "suite").text("event", "started");
+    if (results_file) line.text("format", RESULTS_FORMAT);
+    line.number("test_count", start.selected);
     if (start.shuffle_seed) line.number("shuffle_seed", *start.shuffle_seed);
+    if (results_file) {
+        line.text("label", start.identity.label).text("platform", start.identity.platform);
+    }
     for (const ReportProperty& property : start.properties) {
         line.text(property.name, property.value);
     }
+    if (results_file) identity_members(line, start);
     out_.write(line.line());
 }
 
@@ -92,7 +128,12 @@ void JsonReporter::test_finished(const TestResult& result) {
                     .number("tries_allowed", result.tries_allowed)
                     .raw("failed_tries", failed_tries_array(result));
             }
-            if (show_output_ && !result.output.empty()) line.text("stdout", result.output);
+            // A results file keeps every test's output, an empty one too: the page then tells
+            // a test that printed nothing from a report that kept nothing.
+            if (stream_ == JsonStream::results_file ||
+                (show_output_ && !result.output.empty())) {
+                line.text("stdout", result.output);
+            }
             break;
         case TestOutcome::failed:
             failure_members(line, *result.failure).text("stdout", result.output);
@@ -109,7 +150,7 @@ void JsonReporter::test_finished(const TestResult& result) {
             line.text("reason", "unexpectedly passing").text("stdout", result.output);
             break;
     }
-    if (!result.warnings.empty()) line.raw("warnings", warnings_array(result.warnings));
+    if (!result.warnings.empty()) line.raw("warnings", string_array(result.warnings));
     out_.write(line.line());
 }
 
@@ -132,7 +173,7 @@ void JsonReporter::run_finished(const RunSummary& summary) {
         .number("expected_failures", summary.totals.failed_as_expected)
         .number("unexpectedly_passing", summary.totals.passed_unexpectedly)
         .number("not_run", summary.not_run);
-    if (!summary.warnings.empty()) line.raw("warnings", warnings_array(summary.warnings));
+    if (!summary.warnings.empty()) line.raw("warnings", string_array(summary.warnings));
     out_.write(line.line());
 }
 
@@ -156,7 +197,7 @@ void JsonReporter::run_interrupted(const RunInterruption& interruption) {
         .number("expected_failures", totals_.failed_as_expected)
         .number("unexpectedly_passing", totals_.passed_unexpectedly);
     if (!interruption.warnings.empty()) {
-        line.raw("warnings", warnings_array(interruption.warnings));
+        line.raw("warnings", string_array(interruption.warnings));
     }
     out_.write(text + line.line());
 }

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <string_view>
+
 #include "runner/report/reporter.h"
 #include "runner/report/text_sink.h"
 
 namespace runner {
+
+/// The version of the results file's format (docs/results-format.md): MAJOR.MINOR. A reader
+/// takes every file of its own major version; a new minor version only adds members.
+inline constexpr std::string_view RESULTS_FORMAT = "1.0";
+
+/// Which JSON stream a reporter writes: the console's (--format json on standard output), or a
+/// results file (--json PATH), which also names the run in its start (the format, label,
+/// platform, start time, shard, what the shard was cut from, filters and the selected tests
+/// with their descriptions) and keeps every test's output.
+enum class JsonStream { console, results_file };
 
 /// The report as a stream of JSON objects, one per line and event, with the field names of
 /// the common test-event stream: a "suite started" event, "test started" and a result per
@@ -11,8 +23,11 @@ namespace runner {
 /// carry their output too.
 class JsonReporter : public Reporter {
   public:
-    explicit JsonReporter(TextSink& out, bool show_output = false)
-        : out_(out), show_output_(show_output) {}
+    explicit JsonReporter(TextSink& out, bool show_output = false,
+                          JsonStream stream = JsonStream::console)
+        : out_(out),
+          show_output_(show_output || stream == JsonStream::results_file),
+          stream_(stream) {}
 
     void run_started(const RunStart& start) override;
     void test_started(const TestCase& test) override;
@@ -24,6 +39,7 @@ class JsonReporter : public Reporter {
   private:
     TextSink& out_;
     bool show_output_;
+    JsonStream stream_;
     RunTotals totals_;
 };
 

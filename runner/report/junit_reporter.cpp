@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "process/file_descriptor.h"
 #include "process/signal_name.h"
 #include "runner/core/run_tally.h"
 #include "runner/report/xml_text.h"
@@ -133,20 +132,16 @@ void count_result(CaseCounts& counts, const TestResult& result) {
 
 JunitReporter::JunitReporter(const std::vector<std::string>& paths, std::string suite_name,
                              bool show_output)
-    : suite_name_(std::move(suite_name)), show_output_(show_output) {
-    for (const std::string& path : paths) {
-        process::Result<process::FileDescriptor> file = process::FileDescriptor::open_for_writing(
-            path, process::FileDescriptor::Existing::discard, 0644, "write " + path);
-        if (!file.ok()) {
-            if (error_.empty()) error_ = file.error().description;
-            continue;
-        }
-        files_.push_back(ReportFile{path, std::move(file).value()});
-    }
-}
+    : files_(paths), suite_name_(std::move(suite_name)), show_output_(show_output) {}
 
 void JunitReporter::run_started(const RunStart& start) {
-    properties_ = start.properties;
+    // The run's name and platform first, so that reports of several runs can be told apart.
+    properties_.clear();
+    if (!start.identity.label.empty()) {
+        properties_.push_back({"label", start.identity.label});
+        properties_.push_back({"platform", start.identity.platform});
+    }
+    properties_.insert(properties_.end(), start.properties.begin(), start.properties.end());
     selected_ = start.tests;
 }
 
@@ -201,14 +196,7 @@ std::string JunitReporter::document(double seconds, const Ending& ending) const 
 }
 
 void JunitReporter::write_files(double seconds, const Ending& ending) {
-    if (files_.empty()) return;
-    const std::string xml = document(seconds, ending);
-    for (const ReportFile& file : files_) {
-        const int error = process::write_all(file.fd.get(), xml);
-        if (error != 0 && error_.empty()) {
-            error_ = process::os_error("write " + file.path, error).description;
-        }
-    }
+    if (!files_.empty()) files_.write(document(seconds, ending));
 }
 
 void JunitReporter::run_finished(const RunSummary& summary) {

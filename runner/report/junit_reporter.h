@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "process/file_descriptor.h"
+#include "runner/report/file_sink.h"
 #include "runner/report/reporter.h"
 
 namespace runner {
@@ -32,7 +32,7 @@ class JunitReporter : public Reporter {
     void run_interrupted(const RunInterruption& interruption) override;
 
     /// The first error met while opening or writing a report file, or empty.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return files_.error(); }
 
     /// How the run ended, as far as the document tells it.
     struct Ending {
@@ -49,17 +49,12 @@ class JunitReporter : public Reporter {
   private:
     void write_files(double seconds, const Ending& ending);
 
-    struct ReportFile {
-        std::string path;
-        process::FileDescriptor fd;
-    };
-    std::vector<ReportFile> files_;
+    FileSink files_;
     std::string suite_name_;
     bool show_output_;
     std::vector<ReportProperty> properties_;
     std::vector<const TestCase*> selected_;
     std::map<std::string_view, TestResult> results_;  ///< by name, so in registry order
-    std::string error_;
 };
 
 }  // namespace runner

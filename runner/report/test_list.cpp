@@ -1,7 +1,5 @@
 #include "runner/report/test_list.h"
 
-#include "runner/report/json_text.h"
-
 namespace runner {
 
 std::string count_tests(std::size_t count) {
@@ -27,16 +25,19 @@ std::string format_test_names(std::span<const TestCase* const> tests) {
     return text;
 }
 
+JsonLine& test_members(JsonLine& line, const TestCase& test) {
+    return line.text("name", test.name)
+        .text("file", test.source_file)
+        .number("line", test.start_line)
+        .flag("ignored", test.ignored)
+        .text("description", test.description);
+}
+
 std::string format_test_list_json(std::span<const TestCase* const> tests) {
     std::string text;
     for (const TestCase* test : tests) {
-        text += JsonLine()
-                    .text("type", "test")
-                    .text("name", test->name)
-                    .text("file", test->source_file)
-                    .number("line", test->start_line)
-                    .flag("ignored", test->ignored)
-                    .line();
+        JsonLine line;
+        text += test_members(line.text("type", "test"), *test).line();
     }
     return text;
 }

@@ -223,7 +223,8 @@ using Expect = runner::ShouldFail::Kind;
 /// The demo's registry, in byte order of name.
 const std::array registry{
     row("alpha_fails", &alpha_fails, __LINE__),
-    row("alpha_passes", &alpha_passes, __LINE__),
+    runner::described(row("alpha_passes", &alpha_passes, __LINE__),
+                      "Passes, printing one line. \"Quoted\" <text> stays as it is."),
     row("alpha_passes_too", &alpha_passes_too, __LINE__),
     row("bad_bytes_fails", &bad_bytes_fails, __LINE__),
     row("hang_with_child", &hang_with_child, __LINE__),

@@ -173,7 +173,7 @@ XmlDocument run_with_every_addition(const demo::StateDir& state) {
     const demo::DemoRun run =
         demo::run_demo_in(state,
                           {"--junit", path, "--retries", "2", "--expected-failures", list,
-                           "--demo-tool", "/opt/tool", "alpha", "flaky"},
+                           "--demo-tool", "/opt/tool", "--label", "demo <run>", "alpha", "flaky"},
                           {{"DEMO_REGISTRY", "more"}});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     return parse(state.read("additions.xml"));
@@ -202,8 +202,9 @@ TEST(JunitReport, ValidatesAgainstTheSchema) {
     EXPECT_EQ(schema_problems(retried_doc.get()), "");
 }
 
-// The run's properties sit in the suite; a test that passed on a retry carries a
-// <flakyFailure> per failed try; an expected failure is skipped with the reason.
+// The run's properties sit in the suite, its label and platform first; a test that passed on
+// a retry carries a <flakyFailure> per failed try; an expected failure is skipped with the
+// reason.
 TEST(JunitReport, CarriesPropertiesFlakyTriesAndExpectedFailures) {
     const demo::StateDir state;
     const XmlDocument doc = run_with_every_addition(state);
@@ -214,9 +215,13 @@ TEST(JunitReport, CarriesPropertiesFlakyTriesAndExpectedFailures) {
     const std::vector<xmlNode*> properties = children(suite, "properties");
     ASSERT_EQ(properties.size(), 1u);
     const std::vector<xmlNode*> property = children(properties[0], "property");
-    ASSERT_EQ(property.size(), 1u);
-    EXPECT_EQ(attribute(property[0], "name"), "demo_tool");
-    EXPECT_EQ(attribute(property[0], "value"), "/opt/tool");
+    ASSERT_EQ(property.size(), 3u);
+    EXPECT_EQ(attribute(property[0], "name"), "label");
+    EXPECT_EQ(attribute(property[0], "value"), "demo <run>");
+    EXPECT_EQ(attribute(property[1], "name"), "platform");
+    EXPECT_NE(attribute(property[1], "value").find('-'), std::string::npos);
+    EXPECT_EQ(attribute(property[2], "name"), "demo_tool");
+    EXPECT_EQ(attribute(property[2], "value"), "/opt/tool");
 
     const std::vector<xmlNode*> cases = children(suite, "testcase");
     ASSERT_EQ(cases.size(), 2u);

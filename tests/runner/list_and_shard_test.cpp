@@ -74,7 +74,7 @@ std::string demo_source_line(unsigned line) {
 }
 
 // --list --format json gives one object per selected test: its name, the file and line that
-// define it, and whether it is ignored.
+// define it, whether it is ignored, and its description.
 TEST(RunnerList, JsonHasAnObjectPerTestWithItsPlace) {
     const demo::DemoRun run = demo::run_demo(
         {"--list", "--format", "json", "alpha_passes", "ignored_with_reason", "--skip", "too"});
@@ -82,17 +82,24 @@ TEST(RunnerList, JsonHasAnObjectPerTestWithItsPlace) {
     EXPECT_EQ(run.exit_code, 0);
     const std::vector<std::string> lines = demo::lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
-    const std::vector<std::pair<std::string, bool>> expected{{"alpha_passes", false},
-                                                             {"ignored_with_reason", true}};
+    struct Expected {
+        std::string name;
+        bool ignored;
+        std::string description;
+    };
+    const std::vector<Expected> expected{
+        {"alpha_passes", false, "Passes, printing one line. \"Quoted\" <text> stays as it is."},
+        {"ignored_with_reason", true, ""}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const nlohmann::json test = nlohmann::json::parse(lines[i]);
-        EXPECT_EQ(test.size(), 5u) << lines[i];
+        EXPECT_EQ(test.size(), 6u) << lines[i];
         EXPECT_EQ(test.at("type"), "test");
-        EXPECT_EQ(test.at("name"), expected[i].first);
+        EXPECT_EQ(test.at("name"), expected[i].name);
         EXPECT_EQ(test.at("file"), "tests/runner/demo_suite.cpp");
-        EXPECT_EQ(test.at("ignored"), expected[i].second) << lines[i];
+        EXPECT_EQ(test.at("ignored"), expected[i].ignored) << lines[i];
+        EXPECT_EQ(test.at("description"), expected[i].description) << lines[i];
         const std::string defined_at = demo_source_line(test.at("line").get<unsigned>());
-        EXPECT_NE(defined_at.find("\"" + expected[i].first + "\""), std::string::npos)
+        EXPECT_NE(defined_at.find("\"" + expected[i].name + "\""), std::string::npos)
             << lines[i] << " points at: " << defined_at;
     }
 }

@@ -45,15 +45,17 @@ TEST(Install, InstalledSuiteRunsTheInstalledReferenceTool) {
         << gone.stderr_text();
 }
 
-// The manual pages of both programs, the suite's bash completion and the package's documents
-// are installed too; the completion completes the installed suite's options and tests.
+// The manual pages of the programs, their bash completion and the package's documents are
+// installed too; the suite's completion completes the installed suite's options and tests,
+// vorl-suite-report's its commands and each command's options.
 TEST(Install, InstallsManualPagesCompletionAndDocuments) {
     suite_tests::TempFolder folder;
     const std::string prefix = folder.path() + "/prefix";
     ASSERT_TRUE(installed(folder, prefix));
     // Each page is written from its program's --help, which names these options.
     for (const auto& [page, option] : {std::pair{"vorl-suite.1.gz", "keep\\-sandboxes"},
-                                       std::pair{"vorl-suite-vorl.1.gz", "psyche\\-download"}}) {
+                                       std::pair{"vorl-suite-vorl.1.gz", "psyche\\-download"},
+                                       std::pair{"vorl-suite-report.1.gz", "baseline"}}) {
         const auto text = shell(
             folder.path(), "gzip -dc " + text::shell_quote(prefix + "/share/man/man1/" + page));
         EXPECT_EQ(text.exit_code(), 0) << page << ": " << text.stderr_text();
@@ -64,20 +66,26 @@ TEST(Install, InstallsManualPagesCompletionAndDocuments) {
             << document;
     }
 
-    const std::string completion = prefix + "/share/bash-completion/completions/vorl-suite";
-    const std::string complete = "source " + text::shell_quote(completion) +
-                                 " && registered=$(complete -p vorl-suite) && function=${registered#*-F } && "
-                                 "COMP_WORDS=(" +
-                                 text::shell_quote(prefix + "/bin/vorl-suite") +
-                                 " \"$1\") COMP_CWORD=1 && ${function%% *} && "
-                                 "printf '%s\\n' \"${COMPREPLY[@]}\"";
-    for (const auto& [word, offered] :
-         {std::pair{"--vo", "--vorl\n"}, std::pair{"native_list_e", "native_list_empty\n"}}) {
+    // Completes the words `words` of `program`'s command line (the last one being completed)
+    // with the completion installed for it.
+    const auto completed = [&](const std::string& program, const std::string& words) {
+        const std::string completion = prefix + "/share/bash-completion/completions/" + program;
+        const std::string complete = "source " + text::shell_quote(completion) +
+                                     " && registered=$(complete -p " + program +
+                                     ") && function=${registered#*-F } && COMP_WORDS=(" +
+                                     text::shell_quote(prefix + "/bin/" + program) +
+                                     " $1) && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
+                                     "${function%% *} && printf '%s\\n' \"${COMPREPLY[@]}\"";
         const auto run = shell(folder.path(), "bash -c " + text::shell_quote(complete) + " bash " +
-                                                  text::shell_quote(word));
+                                                  text::shell_quote(words));
         EXPECT_EQ(run.exit_code(), 0) << run.stderr_text();
-        EXPECT_EQ(run.stdout_text(), offered) << word;
-    }
+        return run.stdout_text();
+    };
+    EXPECT_EQ(completed("vorl-suite", "--vo"), "--vorl\n");
+    EXPECT_EQ(completed("vorl-suite", "native_list_e"), "native_list_empty\n");
+    EXPECT_EQ(completed("vorl-suite-report", "me"), "merge\n");
+    EXPECT_EQ(completed("vorl-suite-report", "merge --ju"), "--junit\n");
+    EXPECT_EQ(completed("vorl-suite-report", "compare a.json --format m"), "markdown\n");
 }
 
 }  // namespace

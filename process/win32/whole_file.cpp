@@ -1,0 +1,80 @@
+#include <string>
+
+#include "process/win32/handles.h"
+#include "process/win32/wide_text.h"
+#include "process/whole_file.h"
+
+namespace process {
+namespace {
+
+/// The bytes one WriteFile of a whole file moves at most: DWORD counts.
+constexpr std::size_t kMaxFileWrite = 1u << 30;
+
+DWORD file_write_size(std::size_t size) {
+    return static_cast<DWORD>(size < kMaxFileWrite ? size : kMaxFileWrite);
+}
+
+/// A new file beside `path`, made here (CREATE_NEW), its name in `name`: a name another
+/// writer holds already is passed over.
+OwnedHandle make_file_beside(const std::string& path, std::wstring& name) {
+    thread_local unsigned made = 0;
+    for (;;) {
+        name = wide_from_utf8(path) + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(made++);
+        OwnedHandle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.is_valid() || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+}
+
+/// Writes `bytes` to a new file beside `path`, named in `temporary`, and makes sure they are on
+/// disk: 0 or the system's error code.
+DWORD write_new_file(const std::string& path, std::wstring& temporary, std::string_view bytes) {
+    const OwnedHandle file = make_file_beside(path, temporary);
+    if (!file.is_valid()) return ::GetLastError();
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        if (!::WriteFile(file.get(), bytes.data(), file_write_size(bytes.size()), &put, nullptr)) {
+            return ::GetLastError();
+        }
+        bytes.remove_prefix(put);
+    }
+    // On disk before the rename, so that a crash leaves the old file or the whole new one.
+    return ::FlushFileBuffers(file.get()) ? 0 : ::GetLastError();
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::string& path) {
+    const OwnedHandle file(::CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.is_valid()) return os_error("read " + path, static_cast<int>(::GetLastError()));
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return os_error("read " + path, static_cast<int>(::GetLastError()));
+        }
+        if (got == 0) return bytes;
+        bytes.append(buffer, got);
+    }
+}
+
+Result<Done> replace_file(const std::string& path, std::string_view bytes) {
+    std::wstring temporary;
+    DWORD error = write_new_file(path, temporary, bytes);
+    if (error == 0 &&
+        !::MoveFileExW(temporary.c_str(), wide_from_utf8(path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = ::GetLastError();
+    }
+    if (error != 0) {
+        if (!temporary.empty()) ::DeleteFileW(temporary.c_str());
+        return os_error("write " + path, static_cast<int>(error));
+    }
+    return Done{};
+}
+
+}  // namespace process

@@ -1,0 +1,35 @@
+#include "report/run_results.h"
+
+namespace report {
+
+std::size_t RunResults::find(std::string_view name) const {
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (tests[i].name == name) return i;
+    }
+    return tests.size();
+}
+
+RunCounts RunResults::counts() const {
+    RunCounts counts;
+    for (const TestRecord& record : records) {
+        switch (verdict_of(record.status)) {
+            case Verdict::pass:
+                ++counts.passed;
+                break;
+            case Verdict::fail:
+                ++counts.failed;
+                break;
+            case Verdict::none:
+                ++(record.status == TestStatus::ignored ? counts.ignored : counts.not_run);
+                break;
+        }
+    }
+    return counts;
+}
+
+std::string RunResults::suite() const {
+    return suite_revision.empty() ? suite_version
+                                  : suite_version + " (revision " + suite_revision + ")";
+}
+
+}  // namespace report

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "report/test_status.h"
+
+namespace report {
+
+/// JSON whose members keep the order they were written in, as results files are written.
+using Json = nlohmann::ordered_json;
+
+/// A selected test as the run's start lists it.
+struct TestInfo {
+    std::string name;
+    std::string file;
+    unsigned line = 0;
+    bool ignored = false;
+    std::string description;
+};
+
+/// A try of a test that failed before a later try passed.
+struct FailedTry {
+    unsigned number = 1;
+    double seconds = 0;
+    std::string message;
+    std::string location;
+    std::string output;
+};
+
+/// How one selected test ended in a run, with what it printed.
+struct TestRecord {
+    TestStatus status = TestStatus::not_run;
+    double seconds = 0;
+    unsigned try_number = 1;     ///< the try that decided the outcome
+    unsigned tries_allowed = 1;  ///< 1 plus the retries the test was given; 1 when unknown
+    std::string message;         ///< the failure's message; empty when it did not fail
+    std::string location;        ///< "FILE:LINE:COLUMN" of the failing check
+    std::string error;           ///< why the failure was an error, not a verdict
+    std::string reason;          ///< why an ignored test did not run
+    std::string output;          ///< the captured output: the test's transcript
+    std::vector<std::string> warnings;
+    std::vector<FailedTry> failed_tries;
+    /// The test's events as the file holds them, in their order: a merge writes them again.
+    std::vector<Json> events;
+};
+
+/// Counts of a run's tests by what they say of the tool and of the run.
+struct RunCounts {
+    std::size_t passed = 0;  ///< flaky ones and unexpected passes included
+    std::size_t failed = 0;  ///< errors, expected failures and interrupted tests included
+    std::size_t ignored = 0;
+    std::size_t not_run = 0;
+};
+
+/// One results file: the run it names, and a record per test it selected.
+struct RunResults {
+    std::string path;  ///< the file, as the command line named it
+    std::string format;
+    std::string label;
+    std::string platform;
+    std::string tool;
+    std::string suite_version;
+    std::string suite_revision;  ///< empty when the suite knew none
+    std::string started_at;
+    unsigned shard_index = 1;
+    unsigned shard_count = 1;
+    std::vector<std::string> selection;  ///< what the shard was cut from
+    std::vector<TestInfo> tests;         ///< the tests this file's run selected
+    std::vector<TestRecord> records;     ///< one per entry of `tests`, in the same order
+    std::string ending;                  ///< "ok", "failed" or "interrupted"
+    std::string signal;                  ///< what interrupted the run, e.g. "SIGINT"
+    double seconds = 0;
+    std::vector<std::string> warnings;  ///< the run's own, from its end
+    Json start;                         ///< the start event as the file holds it
+    Json end;                           ///< the closing event as the file holds it
+
+    /// The index of the test named `name` in `tests`; tests.size() when there is none.
+    std::size_t find(std::string_view name) const;
+    RunCounts counts() const;
+    /// "0.2.0 (revision 4d6c003)", or the version alone.
+    std::string suite() const;
+};
+
+}  // namespace report

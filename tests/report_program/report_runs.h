@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace report_tests {
+
+using Json = nlohmann::ordered_json;
+
+/// How a program run ended and what it wrote.
+struct Ran {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+/// A fresh private folder for one test's files, removed with them.
+class Folder {
+  public:
+    /// The path of `name` in the folder.
+    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+    bool holds(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+  private:
+    support::TempFolder folder_{"report-test-"};
+};
+
+/// Runs vorl-suite-report with `args`, in `folder`.
+Ran report(const Folder& folder, const std::vector<std::string>& args);
+
+/// Runs the suite built in this tree with `args`, in `folder`, against the reference vorl
+/// unless the arguments name another (VORL_EXE is removed).
+Ran suite(const Folder& folder, const std::vector<std::string>& args);
+
+/// A test of a made-up run: its name, and its result event's members beyond "type" and "name"
+/// ("event" first); no result makes a test the run selected but never ran.
+struct MadeTest {
+    std::string name;
+    Json result;
+    std::string description = "What the test checks.";
+};
+
+/// A made-up run, for what a real run of the reference tool cannot show (failures, changes
+/// between runs, hostile text): its label, start time and tests.
+struct MadeRun {
+    std::string label;
+    std::string started_at;
+    std::vector<MadeTest> tests;
+    std::string ending = "ok";
+};
+
+/// The results file of `run`, as the suite writes it: the run's start (platform linux-x86_64,
+/// tool /usr/bin/vorl, suite 0.2.0 revision abc1234, unsharded), a started event and the result
+/// of each test, the end with its counts.
+std::string made_results(const MadeRun& run);
+
+/// A result event's members: passed, failed with `message` and `output`.
+Json passed(const std::string& output = "$ vorl list\n");
+Json failed(const std::string& message, const std::string& output = "$ vorl list\n");
+
+/// The events of a results file, one per line.
+std::vector<Json> events_of(const std::string& text);
+
+/// Events as a results file: one object a line.
+std::string text_of(const std::vector<Json>& events);
+
+}  // namespace report_tests
