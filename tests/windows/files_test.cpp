@@ -1,7 +1,7 @@
 // The process layer's Win32 files against the system: tree removal that clears read-only
-// attributes and never follows a link or junction out of the tree, exclusive private folders
-// for the user alone, the environment, and the running program's path, all under a non-ASCII
-// path with blanks.
+// attributes, never follows a link or junction out of the tree, waits for files others hold for a
+// moment and reaches past 260 characters; exclusive private folders for the user alone; the
+// environment, and the running program's path, all under a non-ASCII path with blanks.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process/core/private_folder.h"
@@ -66,6 +67,114 @@ TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     // The links must have been made for the row to prove anything about them.
     EXPECT_TRUE(folder_link && file_link) << "could not make the links: " << ::GetLastError();
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0) << "a missing tree is done";
+}
+
+/// Opens `file` with the sharing `share` on a thread of its own, as a virus scanner or a
+/// process still ending does, and holds it until `held_for` has passed or release() is called.
+class Holder {
+  public:
+    Holder(const fs::path& file, DWORD share, DWORD held_for_ms)
+        : opened_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = std::thread([this, file, share, held_for_ms] {
+            const windows_tests::Handle held(::CreateFileW(file.c_str(), GENERIC_READ, share,
+                                                           nullptr, OPEN_EXISTING, 0, nullptr));
+            ok_ = held.value != INVALID_HANDLE_VALUE;
+            ::SetEvent(opened_.value);
+            ::WaitForSingleObject(release_.value, held_for_ms);
+        });
+        ::WaitForSingleObject(opened_.value, INFINITE);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { release(); }
+
+    bool ok() const { return ok_; }
+    void release() {
+        ::SetEvent(release_.value);
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    windows_tests::Handle opened_;
+    windows_tests::Handle release_;
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+/// Whether nothing at all is at `path`, looked up in the \\?\ form, which reaches past 260
+/// characters.
+bool nothing_at(const fs::path& path) {
+    return ::GetFileAttributesW((L"\\\\?\\" + path.wstring()).c_str()) == INVALID_FILE_ATTRIBUTES &&
+           ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+struct HeldFileRow {
+    const char* name;
+    DWORD share;
+};
+
+// A file that someone holds open for 300 ms is waited for: without FILE_SHARE_DELETE (a virus
+// scanner) its deletion is refused meanwhile; with it (a process still ending) the deletion
+// waits for the last handle where POSIX semantics are missing, and the folder with it.
+TEST(RemoveTree, WaitsForAFileHeldForAMoment) {
+    const std::vector<HeldFileRow> rows = {
+        {"no delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"no sharing at all", 0},
+        {"delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const HeldFileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Scratch scratch;
+        const fs::path home = scratch.path() / L".tmpH\u00e9ld1";
+        fs::create_directories(home / L".claude" / L"inbox");
+        const fs::path file = home / L".claude" / L"inbox" / L"fresh.json";
+        write_file(file, "{}");
+        const Holder holder(file, row.share, 300);
+        ASSERT_TRUE(holder.ok()) << ::GetLastError();
+        EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+        EXPECT_TRUE(nothing_at(home));
+    }
+}
+
+// A file held for longer than the removal waits stops it, with the reason of that file, not
+// the "not empty" of the folders above it; what else the tree held is gone.
+TEST(RemoveTree, GivesUpOnAFileHeldForLongWithItsReason) {
+    const Scratch scratch;
+    const fs::path home = scratch.path() / L".tmpL\u00f6ng1";
+    fs::create_directories(home / L"kept" / L"deeper");
+    fs::create_directories(home / L"other");
+    write_file(home / L"kept" / L"deeper" / L"held.txt", "x");
+    write_file(home / L"other" / L"free.txt", "x");
+    Holder holder(home / L"kept" / L"deeper" / L"held.txt", FILE_SHARE_READ, INFINITE);
+    ASSERT_TRUE(holder.ok()) << ::GetLastError();
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(nothing_at(home / L"other"));
+    holder.release();
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_TRUE(nothing_at(home));
+}
+
+// A tree whose paths pass 260 characters, with read-only files at its bottom, goes whole: no
+// entry past the limit is taken for gone while its folder is still there.
+TEST(RemoveTree, ReachesPastMaxPath) {
+    const Scratch scratch;
+    const fs::path home = scratch.path() / L".tmpD\u00e9ep1";
+    std::wstring deep = L"\\\\?\\" + home.wstring();
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    for (int level = 0; level < 6; ++level) {
+        deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
+        for (const wchar_t* name : {L"\\one.txt", L"\\two.txt"}) {
+            const windows_tests::Handle file(::CreateFileW((deep + name).c_str(), GENERIC_WRITE, 0,
+                                                           nullptr, CREATE_NEW,
+                                                           FILE_ATTRIBUTE_READONLY, nullptr));
+            ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << ::GetLastError();
+        }
+    }
+    ASSERT_GT(deep.size(), 4U + MAX_PATH);
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_TRUE(nothing_at(home));
 }
 
 /// The SID of the user this process runs as.
