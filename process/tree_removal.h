@@ -10,7 +10,10 @@ namespace process {
 /// removed as a link and what it points to is left untouched. Folders the caller owns but may
 /// not enter or change (mode 000, say) are made accessible before they are emptied, and
 /// read-only files and folders (Windows) are made writable. A tree that something keeps filling is
-/// retried a few times before giving up.
+/// retried a few times before giving up. On Windows paths may pass 260 characters, and what
+/// others hold for a moment (a file a virus scanner opened without delete sharing, a deletion
+/// that waits for the file's last handle, a folder refilled meanwhile) is retried for about a
+/// second in all.
 int remove_tree(const std::string& path) noexcept;
 
 }  // namespace process

@@ -4,8 +4,10 @@
 # tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills,
 # the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
 # then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
-# then vorl-suite-report.exe on the suite's results (shards merged, a missing shard refused, a
-# page), then rows of the fault table against the suite.
+# then the suite again while a scanner holds each fresh file for a moment (against vorl.exe and
+# against a tool that leaves a tree deeper than 260 characters), then vorl-suite-report.exe on
+# the suite's results (shards merged, a missing shard refused, a page), then rows of the fault
+# table against the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,6 +66,50 @@ if [[ -n $(ls -A "$awkward/temp ß ä") ]]; then
   echo "vorl-suite.exe left sandboxes behind in $awkward/temp ß ä" >&2
   exit 1
 fi
+# ---- Removal under a scanner and past 260 characters ----
+echo "== vorl-suite.exe while a scanner holds each fresh file for 300 ms, then with a tool that leaves a tree past 260 characters"
+# A program outside the run opens each new file in the temporary folder once, for reading and
+# without delete sharing, for 300 ms, as virus scanners and indexers do. Under it the suite must
+# pass, warn of nothing and leave no sandbox: against vorl.exe, then against a tool that leaves a
+# tree deeper than 260 characters in its home.
+removal_start=$SECONDS
+scanner_input="$WINEPREFIX/scanner-input"
+scanner_output="$WINEPREFIX/scanner.txt"
+mkfifo "$scanner_input"
+"$wine_loader" "$dir/tests/windows/scanner.exe" 300 <"$scanner_input" >"$scanner_output" &
+scanner=$!
+exec {scanner_stop}>"$scanner_input"
+until grep -q '^watching' "$scanner_output"; do
+  if ! kill -0 "$scanner" 2>/dev/null; then
+    echo "the scanner did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+deep_log="$WINEPREFIX/deep-tool.log"
+for tool in vorl deep; do
+  options=()
+  [[ $tool == deep ]] && options=(--vorl "$(windows_path "$dir/tests/windows/deep_home_vorl.exe")")
+  status=0
+  out=$(DEEP_TREE_LOG=$(windows_path "$deep_log") "$wine_loader" "$dir/suite/vorl-suite.exe" \
+    "${options[@]}" </dev/null 2>&1) || status=$?
+  left=$(find "$WINEPREFIX/drive_c/users" -name '.tmp*' -print)
+  if [[ $status != 0 || $out != *"22 passed; 0 failed"* || $out == *warning* || -n $left ]]; then
+    echo "under the scanner ($tool): status $status, sandboxes left: ${left:-none}" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+done
+exec {scanner_stop}>&-
+wait "$scanner"
+held=$(sed -n 's/^held \([0-9]*\) files/\1/p' "$scanner_output")
+deepest=$(sed -n 's/^deep tree: \([0-9]*\) characters/\1/p' "$deep_log" | sort -n | tail -1)
+if [[ ${held:-0} -lt 100 || ${deepest:-0} -le 260 ]]; then
+  echo "the scanner held ${held:-no} files, the deepest tree had ${deepest:-no} characters" >&2
+  exit 1
+fi
+echo "the scanner held $held files; the tool left trees of $deepest characters ($((SECONDS - removal_start)) s)"
+# ---- end of the removal checks ----
 echo "== vorl-suite-report.exe under Wine: two shards merged, a missing shard refused, a page"
 report=("$wine_loader" "$dir/report/vorl-suite-report.exe")
 for k in 1 2; do

@@ -133,7 +133,7 @@ TakeOutcome Inbox::take(const std::string& name) const {
     hold_claim(message->file());
     if (!rename_entry(path, claimed)) {
         if (errno == ENOENT) return {TakeOutcome::Kind::gone, std::nullopt, {}};
-        return {TakeOutcome::Kind::unreadable, std::nullopt,
+        return {TakeOutcome::Kind::unclaimed, std::nullopt,
                 system_error_text("claim " + path_text(path), errno)};
     }
     return {TakeOutcome::Kind::taken, ClaimedMessage(std::move(*message), claimed, path), {}};

@@ -36,10 +36,12 @@ class ClaimedMessage {
 
 /// What happened when this process tried to take one message.
 struct TakeOutcome {
-    enum class Kind { taken, gone, unreadable };
+    /// unclaimed: readable, but the claim's rename failed (on Windows also after another
+    /// program kept the file open for as long as a rename waits).
+    enum class Kind { taken, gone, unreadable, unclaimed };
     Kind kind;
     std::optional<ClaimedMessage> claimed;  ///< set for taken
-    std::string problem;                    ///< set for unreadable; the file stays in the inbox
+    std::string problem;  ///< set for unreadable and unclaimed; the file stays in the inbox
 };
 
 /// The pending messages of one perch. Every message enters by a rename from the perch folder

@@ -33,6 +33,9 @@ int drain(const Inbox& inbox) {
             case TakeOutcome::Kind::unreadable:
                 note("vorl: leaving unreadable message in place: " + outcome.problem);
                 break;
+            case TakeOutcome::Kind::unclaimed:
+                note("vorl: leaving message in place: " + outcome.problem);
+                break;
         }
     }
     return printed;

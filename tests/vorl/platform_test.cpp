@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/vorl/platform_scratch.h"
 #include "vorl/host.h"
 #include "vorl/inbox_watch.h"
 #include "vorl/path_text.h"
@@ -19,21 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-/// A fresh folder in the system's temporary folder, removed on release.
-class Scratch {
-  public:
-    Scratch() : path_(fs::temp_directory_path() / ("vorl-platform-" + vorl::unique_name_part())) {
-        vorl::make_private_dir(path_);
-    }
-    ~Scratch() { vorl::remove_tree(path_); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using platform_tests::Scratch;
 
 std::string content_of(const fs::path& path) {
     std::string text;

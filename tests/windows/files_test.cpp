@@ -1,18 +1,24 @@
 // The process layer's Win32 files against the system: tree removal that clears read-only
-// attributes and never follows a link or junction out of the tree, exclusive private folders,
-// the environment, and the running program's path, all under a non-ASCII path with blanks.
+// attributes, never follows a link or junction out of the tree, waits for files others hold for a
+// moment and reaches past 260 characters; exclusive private folders for the user alone; the
+// environment, and the running program's path, all under a non-ASCII path with blanks.
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// Needs <windows.h> first.
+#include <aclapi.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "process/core/private_folder.h"
 #include "process/environment.h"
 #include "process/executable_path.h"
 #include "process/tree_removal.h"
+#include "process/win32/private_folder_security.h"
 #include "process/win32/wide_text.h"
 #include "tests/windows/run_program.h"
 
@@ -61,6 +67,227 @@ TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     // The links must have been made for the row to prove anything about them.
     EXPECT_TRUE(folder_link && file_link) << "could not make the links: " << ::GetLastError();
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0) << "a missing tree is done";
+}
+
+/// Opens `file` with the sharing `share` on a thread of its own, as a virus scanner or a
+/// process still ending does, and holds it until `held_for` has passed or release() is called.
+class Holder {
+  public:
+    Holder(const fs::path& file, DWORD share, DWORD held_for_ms)
+        : opened_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = std::thread([this, file, share, held_for_ms] {
+            const windows_tests::Handle held(::CreateFileW(file.c_str(), GENERIC_READ, share,
+                                                           nullptr, OPEN_EXISTING, 0, nullptr));
+            ok_ = held.value != INVALID_HANDLE_VALUE;
+            ::SetEvent(opened_.value);
+            ::WaitForSingleObject(release_.value, held_for_ms);
+        });
+        ::WaitForSingleObject(opened_.value, INFINITE);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { release(); }
+
+    bool ok() const { return ok_; }
+    void release() {
+        ::SetEvent(release_.value);
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    windows_tests::Handle opened_;
+    windows_tests::Handle release_;
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+/// Whether nothing at all is at `path`, looked up in the \\?\ form, which reaches past 260
+/// characters.
+bool nothing_at(const fs::path& path) {
+    return ::GetFileAttributesW((L"\\\\?\\" + path.wstring()).c_str()) == INVALID_FILE_ATTRIBUTES &&
+           ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+struct HeldFileRow {
+    const char* name;
+    DWORD share;
+};
+
+// A file that someone holds open for 300 ms is waited for: without FILE_SHARE_DELETE (a virus
+// scanner) its deletion is refused meanwhile; with it (a process still ending) the deletion
+// waits for the last handle where POSIX semantics are missing, and the folder with it.
+TEST(RemoveTree, WaitsForAFileHeldForAMoment) {
+    const std::vector<HeldFileRow> rows = {
+        {"no delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"no sharing at all", 0},
+        {"delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const HeldFileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Scratch scratch;
+        const fs::path home = scratch.path() / L".tmpH\u00e9ld1";
+        fs::create_directories(home / L".claude" / L"inbox");
+        const fs::path file = home / L".claude" / L"inbox" / L"fresh.json";
+        write_file(file, "{}");
+        const Holder holder(file, row.share, 300);
+        ASSERT_TRUE(holder.ok()) << ::GetLastError();
+        EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+        EXPECT_TRUE(nothing_at(home));
+    }
+}
+
+// A file held for longer than the removal waits stops it, with the reason of that file, not
+// the "not empty" of the folders above it; what else the tree held is gone.
+TEST(RemoveTree, GivesUpOnAFileHeldForLongWithItsReason) {
+    const Scratch scratch;
+    const fs::path home = scratch.path() / L".tmpL\u00f6ng1";
+    fs::create_directories(home / L"kept" / L"deeper");
+    fs::create_directories(home / L"other");
+    write_file(home / L"kept" / L"deeper" / L"held.txt", "x");
+    write_file(home / L"other" / L"free.txt", "x");
+    Holder holder(home / L"kept" / L"deeper" / L"held.txt", FILE_SHARE_READ, INFINITE);
+    ASSERT_TRUE(holder.ok()) << ::GetLastError();
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(nothing_at(home / L"other"));
+    holder.release();
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_TRUE(nothing_at(home));
+}
+
+// A tree whose paths pass 260 characters, with read-only files at its bottom, goes whole: no
+// entry past the limit is taken for gone while its folder is still there.
+TEST(RemoveTree, ReachesPastMaxPath) {
+    const Scratch scratch;
+    const fs::path home = scratch.path() / L".tmpD\u00e9ep1";
+    std::wstring deep = L"\\\\?\\" + home.wstring();
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    for (int level = 0; level < 6; ++level) {
+        deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
+        for (const wchar_t* name : {L"\\one.txt", L"\\two.txt"}) {
+            const windows_tests::Handle file(::CreateFileW((deep + name).c_str(), GENERIC_WRITE, 0,
+                                                           nullptr, CREATE_NEW,
+                                                           FILE_ATTRIBUTE_READONLY, nullptr));
+            ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << ::GetLastError();
+        }
+    }
+    ASSERT_GT(deep.size(), 4U + MAX_PATH);
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_TRUE(nothing_at(home));
+}
+
+/// The SID of the user this process runs as.
+std::vector<char> user_sid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    const windows_tests::Handle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> user(size);
+    if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size)) return {};
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    const auto* bytes = static_cast<const char*>(sid);
+    return std::vector<char>(bytes, bytes + ::GetLengthSid(sid));
+}
+
+/// What an access list says.
+struct AccessList {
+    bool read = false;
+    bool is_protected = false;
+    std::vector<std::vector<char>> allowed;  ///< the SIDs let in, one per entry
+    std::vector<ACCESS_MASK> masks;
+    std::vector<BYTE> flags;  ///< of the same entries: what they pass on
+    int other_entries = 0;    ///< entries that deny, audit or are of other kinds
+};
+
+AccessList access_list_in(PSECURITY_DESCRIPTOR descriptor) {
+    AccessList list;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!::GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+        !::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present ||
+        dacl == nullptr) {
+        return list;
+    }
+    list.read = true;
+    list.is_protected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            ++list.other_entries;
+            continue;
+        }
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        const PSID sid = &allowed->SidStart;
+        const auto* bytes = static_cast<const char*>(sid);
+        list.allowed.emplace_back(bytes, bytes + ::GetLengthSid(sid));
+        list.masks.push_back(allowed->Mask);
+        list.flags.push_back(header->AceFlags & ~INHERITED_ACE);
+    }
+    return list;
+}
+
+/// The access list of `path`, as the system gives it back.
+AccessList access_list_of(const fs::path& path) {
+    const windows_tests::Handle entry(::CreateFileW(
+        path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (entry.value == INVALID_HANDLE_VALUE ||
+        ::GetSecurityInfo(entry.value, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return {};
+    }
+    AccessList list = access_list_in(descriptor);
+    ::LocalFree(descriptor);
+    return list;
+}
+
+void expect_user_alone(const AccessList& list, BYTE flags) {
+    const std::vector<char> user = user_sid();
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(list.read) << "no access list";
+    EXPECT_EQ(list.allowed, std::vector<std::vector<char>>{user});
+    EXPECT_EQ(list.masks, std::vector<ACCESS_MASK>{FILE_ALL_ACCESS});
+    EXPECT_EQ(list.flags, std::vector<BYTE>{flags});
+    EXPECT_EQ(list.other_entries, 0);
+}
+
+/// Wine keeps no access lists on files: it makes them up from the Linux modes.
+bool under_wine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// What a private folder is made with lets in the user alone, passes itself on to what is made
+// inside, and is protected from what the parent passes on.
+TEST(PrivateFolder, IsMadeForTheUserAlone) {
+    const SECURITY_ATTRIBUTES* attributes = process::private_folder_attributes();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_FALSE(attributes->bInheritHandle);
+    const AccessList list = access_list_in(attributes->lpSecurityDescriptor);
+    expect_user_alone(list, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_TRUE(list.is_protected);
+}
+
+// Read back from the system, wherever the folder is: the folder's list and what a file made
+// inside inherits.
+TEST(PrivateFolder, LetsInTheUserAlone) {
+    if (under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
+    const Scratch scratch;
+    const fs::path folder = scratch.path() / L".tmpPr\u00efv1";
+    ASSERT_EQ(process::make_private_folder(scratch.utf8(folder)), 0);
+    write_file(folder / L"inside.txt", "x");
+    const AccessList own = access_list_of(folder);
+    expect_user_alone(own, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_TRUE(own.is_protected);
+    expect_user_alone(access_list_of(folder / L"inside.txt"), 0);
+    EXPECT_EQ(process::remove_tree(scratch.utf8(folder)), 0);
 }
 
 TEST(PrivateFolder, IsMadeOnlyWhereNothingIs) {

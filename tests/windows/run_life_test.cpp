@@ -69,6 +69,19 @@ TEST(TemporaryFolder, IsTheSystemsWithoutItsClosingBackslash) {
     EXPECT_EQ(process::temporary_folder(), utf8_from_wide(scratch.path().wstring()));
 }
 
+// TMP in 8.3 names, as on many machines: the folder is named as the user knows it.
+TEST(TemporaryFolder, HasItsLongNames) {
+    const Scratch scratch;
+    const fs::path sub = scratch.path() / L"long folder name \u00e9";
+    fs::create_directories(sub);
+    wchar_t short_name[MAX_PATH + 1];
+    const DWORD length = ::GetShortPathNameW(sub.c_str(), short_name, MAX_PATH + 1);
+    ASSERT_TRUE(length > 0 && length <= MAX_PATH) << "no short name: " << ::GetLastError();
+    ASSERT_NE(std::wstring(short_name, length), sub.wstring()) << "the system gave no 8.3 name";
+    const ScopedVariable tmp(L"TMP", std::wstring(short_name, length));
+    EXPECT_EQ(process::temporary_folder(), utf8_from_wide(sub.wstring()));
+}
+
 std::string killed_run_program() {
     return utf8_from_wide(windows_tests::beside_this_program(L"killed_run.exe").wstring());
 }

@@ -16,9 +16,9 @@ int set_errno_from_win32(unsigned long code) {
         case ERROR_BAD_NET_NAME:
             value = ENOENT;
             break;
+        // A sharing or lock violation keeps the system's own text, which says that another
+        // program has the file open: no errno value says as much.
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
         case ERROR_DELETE_PENDING:
             value = EACCES;

@@ -33,13 +33,16 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr auto disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 
 /// How long a rename or removal that another program's open file holds up is retried: virus
-/// scanners and indexers open new files for a moment, without FILE_SHARE_DELETE.
+/// scanners and indexers open new files for a moment, without FILE_SHARE_DELETE. A tree's
+/// removal has this time in all, not for each of its entries.
 constexpr auto busy_retry_for = std::chrono::seconds(1);
 constexpr std::chrono::milliseconds max_pause(50);
 
 /// Access lists for the user alone, protected from what the parent folder passes on: the
 /// counterpart of modes 0700 and 0600. Built once; without them (the user's SID cannot be
 /// read) a new entry takes the access list its folder passes on, as on any Windows system.
+/// The process layer keeps its own copy of the folder's (process/win32/private_folder.cpp): the
+/// tool stands apart from the suite's rooms on purpose, as any tool the suite judges does.
 class PrivateSecurity {
   public:
     PrivateSecurity() {
@@ -132,42 +135,54 @@ EntryKind try_entry_kind(const std::filesystem::path& path) {
     return kind_of(info);
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline busy_retry_deadline() {
+    return std::chrono::steady_clock::now() + busy_retry_for;
+}
+
 /// Runs `attempt` until it succeeds, fails for a reason other than a file held open by
-/// someone else, or busy_retry_for has passed; its result, with errno set on failure.
+/// someone else, or `give_up` has come (then it is tried once more); its result, with errno
+/// set on failure.
 template <typename Attempt>
-bool retry_while_busy(Attempt attempt) {
-    const auto give_up = std::chrono::steady_clock::now() + busy_retry_for;
+bool retry_while_busy(Attempt attempt, Deadline give_up = busy_retry_deadline()) {
     for (std::chrono::milliseconds pause(1);; pause = std::min(pause * 2, max_pause)) {
         if (attempt()) return true;
         const DWORD error = ::GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
-            std::chrono::steady_clock::now() >= give_up) {
+        const auto now = std::chrono::steady_clock::now();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION &&
+             error != ERROR_ACCESS_DENIED) ||
+            now >= give_up) {
             set_errno_from_win32(error);
             return false;
         }
-        std::this_thread::sleep_for(pause);
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, give_up - now));
     }
 }
 
 /// Removes the entry `path` itself (a file, an empty folder, or a link of either kind) at
 /// once: with POSIX semantics where the system has them, its name is gone even while others
-/// hold it open. False with errno set.
-bool delete_entry(const std::filesystem::path& path, bool is_folder) {
-    return retry_while_busy([&] {
-        if (const UniqueHandle entry = open_entry(path, DELETE); entry.is_open()) {
-            FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE |
-                                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
-                                                 FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
-            if (::SetFileInformationByHandle(entry.get(), disposition_info_ex, &disposition,
-                                             sizeof disposition)) {
-                return true;
+/// hold it open. Held up, it is retried until `give_up`. False with errno set.
+bool delete_entry(const std::filesystem::path& path, bool is_folder,
+                  Deadline give_up = busy_retry_deadline()) {
+    return retry_while_busy(
+        [&] {
+            if (const UniqueHandle entry = open_entry(path, DELETE); entry.is_open()) {
+                FILE_DISPOSITION_INFO_EX disposition{
+                    FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                    FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+                if (::SetFileInformationByHandle(entry.get(), disposition_info_ex, &disposition,
+                                                 sizeof disposition)) {
+                    return true;
+                }
             }
-        }
-        // Systems before Windows 10 1709, and file systems without POSIX semantics.
-        if (is_folder) return ::RemoveDirectoryW(path.c_str()) != 0;
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return ::DeleteFileW(path.c_str()) != 0;
-    });
+            // Systems before Windows 10 1709, and file systems without POSIX semantics.
+            if (is_folder) return ::RemoveDirectoryW(path.c_str()) != 0;
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            return ::DeleteFileW(path.c_str()) != 0;
+        },
+        give_up);
 }
 
 /// The names in `dir`, "." and ".." left out; false with errno set.
@@ -356,7 +371,10 @@ bool Folder::read_small_file(std::string_view relative, std::uint64_t max_bytes,
     return read_whole_file(file.get(), size, max_bytes, path_, relative, out, problem);
 }
 
-int remove_tree(const std::filesystem::path& path) {
+namespace {
+
+/// remove_tree, with what others hold up retried until `give_up`.
+int remove_tree_until(const std::filesystem::path& path, Deadline give_up) {
     const EntryKind kind = try_entry_kind(path);
     if (kind == EntryKind::none) return errno == ENOENT ? 0 : errno;
     if (kind == EntryKind::folder) {
@@ -364,18 +382,24 @@ int remove_tree(const std::filesystem::path& path) {
         if (!list_entries(path, names)) return errno == ENOENT ? 0 : errno;
         int first_error = 0;
         for (const std::string& name : names) {
-            const int error = remove_tree(path / path_from_utf8(name));
+            const int error = remove_tree_until(path / path_from_utf8(name), give_up);
             if (first_error == 0) first_error = error;
         }
-        if (delete_entry(path, true) || errno == ENOENT) return 0;
+        if (delete_entry(path, true, give_up) || errno == ENOENT) return 0;
         return first_error != 0 ? first_error : errno;
     }
     // A link is removed itself, whatever it names: a junction or folder link as a folder.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     const bool folder_link =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (delete_entry(path, folder_link) || errno == ENOENT) return 0;
+    if (delete_entry(path, folder_link, give_up) || errno == ENOENT) return 0;
     return errno;
+}
+
+}  // namespace
+
+int remove_tree(const std::filesystem::path& path) {
+    return remove_tree_until(path, busy_retry_deadline());
 }
 
 UniqueHandle unnamed_temp_file() {
