@@ -26,4 +26,8 @@ std::string platform_name() {
     return system + '-' + lower_case(names.machine);
 }
 
+UserShell user_shell() noexcept {
+    return UserShell::posix;
+}
+
 }  // namespace process

@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include "process/interrupt_handler.h"
+#include "process/standard_streams.h"
 
 namespace process {
 namespace {
@@ -37,8 +38,10 @@ int signal_of(DWORD event) {
 }
 
 /// Ends the process at once, running no clean-up of its own, as _exit does on POSIX: the
-/// run's job ends its processes and the watchdog removes its sandboxes (watchdog.h).
+/// run's job ends its processes and the watchdog removes its sandboxes (watchdog.h). Only the
+/// console, which outlives the process, gets its code page back.
 [[noreturn]] void end_at_once(int signal) {
+    Utf8ConsoleOutput::restore_console_output();
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + signal));
     ::ExitProcess(static_cast<UINT>(128 + signal));
 }

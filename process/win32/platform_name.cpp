@@ -20,4 +20,8 @@ std::string platform_name() {
     }
 }
 
+UserShell user_shell() noexcept {
+    return UserShell::powershell;
+}
+
 }  // namespace process

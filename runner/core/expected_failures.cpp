@@ -1,10 +1,8 @@
 #include "runner/core/expected_failures.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <utility>
 
-#include "process/os_error.h"
+#include "process/whole_file.h"
 
 namespace runner {
 namespace {
@@ -43,18 +41,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 std::variant<ExpectedFailures, std::vector<std::string>> read_expected_failures(
     const std::string& path, std::span<const TestCase> registry) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "re"),
-                                                               &std::fclose);
-    const auto unreadable = [&] {
-        return std::vector<std::string>{process::os_error("read " + path, errno).description};
-    };
-    if (!file) return unreadable();
-    std::string text;
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        text.append(buffer, got);
-    }
-    if (std::ferror(file.get())) return unreadable();
+    process::Result<std::string> read = process::read_whole_file(path);
+    if (!read.ok()) return std::vector<std::string>{read.error().description};
+    const std::string text = std::move(read).value();
 
     ExpectedFailures names;
     std::vector<std::string> errors;
