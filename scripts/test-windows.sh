@@ -26,6 +26,11 @@ trap cleanup EXIT
 # The first start in a new prefix takes many seconds: one Wine server serves the whole phase.
 "$wine_server" -p
 "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
+# Wine starts its debugger for every program that crashes, whatever the program's error mode
+# (Windows opens no window for a child of the suite: it inherits SEM_NOGPFAULTERRORBOX); with
+# no debugger named, a crash ends the program at once, as on Windows.
+"$wine_loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+  /d '' /f >/dev/null 2>&1
 
 echo "== process layer (Windows) under Wine"
 "$wine_loader" "$dir/tests/windows/process_windows_tests.exe" </dev/null
@@ -62,6 +67,24 @@ TEST_TMPDIR='C:\vörl tools ü\temp ß ä' "$wine_loader" "$dir/suite/vorl-suite
   --vorl 'C:\vörl tools ü\vorl tool ö.exe' </dev/null
 if [[ -n $(ls -A "$awkward/temp ß ä") ]]; then
   echo "vorl-suite.exe left sandboxes behind in $awkward/temp ß ä" >&2
+  exit 1
+fi
+echo "== Ctrl-C at its console stops vorl-suite.exe in order: 130, the interrupted report, nothing left"
+# Wine 8 delivers Ctrl-C to a console of the launcher's own, not Ctrl-Break
+# (GenerateConsoleCtrlEvent fails): process_windows_tests hands Ctrl-Break to the handler itself.
+interrupted="$WINEPREFIX/drive_c/interrupted run"
+mkdir -p "$interrupted"
+status=0
+TEST_TMPDIR='C:\interrupted run' timeout 120 "$wine_loader" \
+  "$dir/tests/windows/ctrl_c_launcher.exe" 'C:\interrupted run' \
+  "$(windows_path "$dir/suite/vorl-suite.exe")" --exact deferred_send_does_not_wake_idle_poll \
+  </dev/null >"$results/ctrl-c.txt" 2>&1 || status=$?
+if [[ $status != 130 ]] || ! grep -q '^test run interrupted by SIGINT' "$results/ctrl-c.txt" ||
+  ! grep -A1 '^interrupted:' "$results/ctrl-c.txt" | grep -q deferred_send_does_not_wake_idle_poll ||
+  grep -q '^left: ' "$results/ctrl-c.txt" || [[ -n $(ls -A "$interrupted") ]]; then
+  echo "Ctrl-C did not stop vorl-suite.exe in order (status $status; sandboxes left:" \
+    "$(ls -A "$interrupted" | wc -l)):" >&2
+  cat "$results/ctrl-c.txt" >&2
   exit 1
 fi
 echo "== vorl-suite-report.exe under Wine: two shards merged, a missing shard refused, a page"

@@ -9,6 +9,7 @@
 
 #include "process/core/child_calls.h"
 #include "process/exit_status.h"
+#include "process/win32/console_interrupts.h"
 #include "process/win32/handles.h"
 
 namespace process {
@@ -17,6 +18,12 @@ namespace {
 /// The exit code of a child that was killed: what a POSIX shell shows for a process ended by
 /// SIGKILL (128 + 9), so a killed child reads alike in reports of both kinds of system.
 constexpr UINT kKilledExitCode = 137;
+
+/// How long a child that ended with STATUS_CONTROL_C_EXIT waits for the console's event to
+/// reach the run as well, in milliseconds: the system hands it to every process on the console
+/// at once, each on a thread of its own.
+constexpr DWORD kInterruptArrivalMs = 2000;
+constexpr DWORD kRunEndLimitMs = 60000;
 
 struct ChildHandles {
     OwnedHandle process;
@@ -72,6 +79,19 @@ void await_empty(HANDLE job, ULONGLONG give_up) {
     while (active_processes(job) > 0 && ::GetTickCount64() < give_up) ::Sleep(1);
 }
 
+/// A child that ended with STATUS_CONTROL_C_EXIT died of the console's Ctrl-C or Ctrl-Break
+/// (a child starts with Ctrl-C turned off, but Ctrl-Break reaches it), which reach the run at
+/// the same moment. When the run takes that event as its interrupt, this end is part of the
+/// interrupt, not a result: the run reports the test that ran the child as interrupted and
+/// ends, so the waiter never returns with it. Otherwise the end is reported as it is.
+void hold_if_interrupted(HANDLE process) {
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code) || code != STATUS_CONTROL_C_EXIT) return;
+    // The run ends long before this bound, which only keeps a handling that hangs from holding
+    // this thread for good.
+    if (console_interrupt_taken(kInterruptArrivalMs)) ::Sleep(kRunEndLimitMs);
+}
+
 }  // namespace
 
 void adopt_child(ProcessId pid, OwnedHandle process, OwnedHandle job) noexcept {
@@ -111,6 +131,7 @@ int peek_child(ProcessId pid, bool block) noexcept {
     if (!child) return -static_cast<int>(ERROR_NOT_FOUND);
     switch (::WaitForSingleObject(child->process.get(), block ? INFINITE : 0)) {
         case WAIT_OBJECT_0:
+            hold_if_interrupted(child->process.get());
             return 1;
         case WAIT_TIMEOUT:
             return 0;
