@@ -4,6 +4,7 @@
 # tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills,
 # the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
 # then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
+# then Ctrl-C pressed at the suite's console (130, interrupted, nothing left),
 # then vorl-suite-report.exe on the suite's results (shards merged, a missing shard refused, a
 # page), then rows of the fault table against the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
