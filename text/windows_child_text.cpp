@@ -21,7 +21,13 @@ std::string name_fault(std::string_view name) {
 /// `name` fit to show in a message: valid UTF-8, a NUL written as \0.
 std::string shown(std::string_view name) {
     std::string out;
-    for (const char c : decode_utf8_lossy(name)) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    for (const char c : decode_utf8_lossy(name)) {
+        if (c == '\0') {
+            out += "\\0";
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 

@@ -3,11 +3,12 @@
 // group is on POSIX. The handles live in a table here from the child's start until its reap,
 // and a little longer while what a kill ended in its job is still going.
 
+#include "process/core/child_calls.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "process/core/child_calls.h"
 #include "process/exit_status.h"
 #include "process/win32/console_interrupts.h"
 #include "process/win32/handles.h"

@@ -4,9 +4,9 @@
 // CREATE_DEFAULT_ERROR_MODE, win32/subprocess_spawn.cpp), so a tool that crashes under the run
 // ends with its status code, e.g. 0xC0000005, instead of holding its test until the timeout.
 
-#include <windows.h>
-
 #include "process/error_dialogs.h"
+
+#include <windows.h>
 
 namespace process {
 

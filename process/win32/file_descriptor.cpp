@@ -1,3 +1,5 @@
+#include "process/file_descriptor.h"
+
 #include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
@@ -7,7 +9,6 @@
 #include <cwchar>
 #include <string>
 
-#include "process/file_descriptor.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
 
@@ -108,8 +109,8 @@ Result<ChildPipe> make_child_pipe(PipeDirection direction) {
     // The child's end with the attribute rights that CreatePipe gives its ends: runtimes that
     // query or set the state of their standard handles (GetNamedPipeHandleState,
     // SetNamedPipeHandleState) fail without them.
-    const DWORD child_access = to_parent ? GENERIC_WRITE | FILE_READ_ATTRIBUTES
-                                         : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
+    const DWORD child_access =
+        to_parent ? GENERIC_WRITE | FILE_READ_ATTRIBUTES : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
     OwnedHandle client(::CreateFileW(name.c_str(), child_access, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!client.is_valid()) return os_error("create pipe", static_cast<int>(::GetLastError()));

@@ -9,11 +9,12 @@
 // again; the handler leaves that choice of its starter alone, as a POSIX program leaves an
 // ignored SIGINT ignored. Ctrl-Break cannot be turned off: it reaches the run's children too.
 
+#include "process/interrupt_handler.h"
+
 #include <windows.h>
 
 #include <csignal>
 
-#include "process/interrupt_handler.h"
 #include "process/win32/console_interrupts.h"
 
 namespace process {

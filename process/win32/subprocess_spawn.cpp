@@ -41,10 +41,9 @@ std::wstring environment_block(const EnvChanges& changes) {
     }
     for (const auto& [name, value] : changes) {
         const std::wstring wide_name = wide_from_utf8(name);
-        std::erase_if(entries,
-                      [&](const std::wstring& e) {
-                          return compare_names(name_of(e), wide_name) == CSTR_EQUAL;
-                      });
+        std::erase_if(entries, [&](const std::wstring& e) {
+            return compare_names(name_of(e), wide_name) == CSTR_EQUAL;
+        });
         if (value) entries.push_back(wide_name + L"=" + wide_from_utf8(*value));
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -73,8 +72,8 @@ Result<std::string> resolved_program(const std::string& program) {
     const std::wstring wide = wide_from_utf8(program);
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()),
-                                                full.data(), nullptr);
+        const DWORD length =
+            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0) return os_error("resolve " + program, static_cast<int>(::GetLastError()));
         if (length < full.size()) {
             full.resize(length);

@@ -130,8 +130,8 @@ int wmain(int argc, wchar_t** argv) {
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring again =
         quoted(self) + L" " + kOnOwnConsole + L" " + quoted(argv[first]) + L" " + line;
-    const HANDLE inner = start(again, inheritable(::GetStdHandle(STD_OUTPUT_HANDLE)),
-                               CREATE_NEW_CONSOLE, nullptr);
+    const HANDLE inner =
+        start(again, inheritable(::GetStdHandle(STD_OUTPUT_HANDLE)), CREATE_NEW_CONSOLE, nullptr);
     if (inner == nullptr) return 92;
     return static_cast<int>(exit_code_of(inner));
 }

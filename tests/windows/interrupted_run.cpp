@@ -56,9 +56,10 @@ int wmain(int argc, wchar_t** argv) {
     });
     const bool dies = mode == L"child-died";
     auto child = process::Subprocess::spawn(
-        {test_child(), dies ? std::vector<std::string>{"exit", "0xC000013A"}
-                            : std::vector<std::string>{"sleep"},
-         {}, false});
+        {test_child(),
+         dies ? std::vector<std::string>{"exit", "0xC000013A"} : std::vector<std::string>{"sleep"},
+         {},
+         false});
     if (!child.ok()) {
         say(child.error().description + "\n");
         return 3;

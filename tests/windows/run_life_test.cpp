@@ -166,15 +166,14 @@ TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
     EXPECT_TRUE(holds_within(std::chrono::seconds(20), [&] { return process_gone(child); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, ConsoleEvent,
-    testing::Values(ConsoleEventRow{"break", "interrupted by 15\n", 143},
-                    ConsoleEventRow{"logoff", "not taken\n", 0},
-                    ConsoleEventRow{"child-died", "interrupted by 15\n", 143}),
-    [](const testing::TestParamInfo<ConsoleEventRow>& row) {
-        std::string name = row.param.mode;
-        std::erase(name, '-');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Events, ConsoleEvent,
+                         testing::Values(ConsoleEventRow{"break", "interrupted by 15\n", 143},
+                                         ConsoleEventRow{"logoff", "not taken\n", 0},
+                                         ConsoleEventRow{"child-died", "interrupted by 15\n", 143}),
+                         [](const testing::TestParamInfo<ConsoleEventRow>& row) {
+                             std::string name = row.param.mode;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace

@@ -126,10 +126,18 @@ TEST(Spawn, RefusesWhatWouldReachTheChildChanged) {
         process::EnvChanges env;
         const char* reason;
     } rows[] = {
-        {{"env", std::string("a\0b", 3)}, {}, "argument 2 cannot be passed to a Windows program: it holds a NUL"},
-        {{"env", "caf\xE9"}, {}, "argument 2 cannot be passed to a Windows program: it is not valid UTF-8"},
-        {{"env", "X"}, {{"A=B", "1"}}, "variable \"A=B\" cannot be passed to a Windows program: its name holds a \"=\""},
-        {{"env", "X"}, {{"", "1"}}, "variable \"\" cannot be passed to a Windows program: its name is empty"},
+        {{"env", std::string("a\0b", 3)},
+         {},
+         "argument 2 cannot be passed to a Windows program: it holds a NUL"},
+        {{"env", "caf\xE9"},
+         {},
+         "argument 2 cannot be passed to a Windows program: it is not valid UTF-8"},
+        {{"env", "X"},
+         {{"A=B", "1"}},
+         "variable \"A=B\" cannot be passed to a Windows program: its name holds a \"=\""},
+        {{"env", "X"},
+         {{"", "1"}},
+         "variable \"\" cannot be passed to a Windows program: its name is empty"},
     };
     for (const auto& row : rows) {
         auto refused = process::Subprocess::spawn({kChild, row.args, row.env, false});

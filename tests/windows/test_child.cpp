@@ -14,9 +14,8 @@
 //   error-mode      writes the error mode it inherited, in hex
 //   crash           writes through a null pointer
 
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,14 +104,16 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (job == L"pipe-state") {
         DWORD state = 0;
-        if (!::GetNamedPipeHandleStateW(::GetStdHandle(STD_OUTPUT_HANDLE), &state, nullptr,
-                                        nullptr, nullptr, nullptr, 0)) {
-            write_to(STD_OUTPUT_HANDLE, "GetNamedPipeHandleState " + std::to_string(::GetLastError()));
+        if (!::GetNamedPipeHandleStateW(::GetStdHandle(STD_OUTPUT_HANDLE), &state, nullptr, nullptr,
+                                        nullptr, nullptr, 0)) {
+            write_to(STD_OUTPUT_HANDLE,
+                     "GetNamedPipeHandleState " + std::to_string(::GetLastError()));
             return 0;
         }
         DWORD mode = PIPE_READMODE_BYTE | PIPE_WAIT;
         if (!::SetNamedPipeHandleState(::GetStdHandle(STD_INPUT_HANDLE), &mode, nullptr, nullptr)) {
-            write_to(STD_OUTPUT_HANDLE, "SetNamedPipeHandleState " + std::to_string(::GetLastError()));
+            write_to(STD_OUTPUT_HANDLE,
+                     "SetNamedPipeHandleState " + std::to_string(::GetLastError()));
             return 0;
         }
         write_to(STD_OUTPUT_HANDLE, "ok");
