@@ -31,6 +31,13 @@ std::string shown(std::string_view name) {
     return out;
 }
 
+/// "PART cannot be passed to a Windows program: WHY".
+std::string refusal(std::string part, std::string_view why) {
+    part += " cannot be passed to a Windows program: ";
+    part += why;
+    return part;
+}
+
 }  // namespace
 
 std::string windows_text_problem(std::string_view text) {
@@ -46,20 +53,19 @@ std::string windows_variable_name_problem(std::string_view name) {
 std::optional<std::string> windows_command_problem(std::string_view program,
                                                    const std::vector<std::string>& args,
                                                    const VariableChanges& env) {
-    const std::string cannot = " cannot be passed to a Windows program: ";
     if (const std::string why = windows_text_problem(program); !why.empty())
-        return "the program's path" + cannot + why;
+        return refusal("the program's path", why);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (const std::string why = windows_text_problem(args[i]); !why.empty())
-            return "argument " + std::to_string(i + 1) + cannot + why;
+            return refusal("argument " + std::to_string(i + 1), why);
     }
     for (const auto& [name, value] : env) {
         const std::string variable = "variable \"" + shown(name) + "\"";
         if (const std::string fault = name_fault(name); !fault.empty())
-            return variable + cannot + "its name " + fault;
+            return refusal(variable, "its name " + fault);
         if (!value) continue;
         if (const std::string fault = text_fault(*value); !fault.empty())
-            return variable + cannot + "its value " + fault;
+            return refusal(variable, "its value " + fault);
     }
     return std::nullopt;
 }
