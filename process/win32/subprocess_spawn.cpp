@@ -174,7 +174,8 @@ Result<OwnedHandle> new_job(const std::string& action) {
     if (!job.is_valid()) return os_error(action, static_cast<int>(::GetLastError()));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     // A process of the job that meets an unhandled exception ends with its status code (e.g.
-    // 0xC0000005) at once, whatever error mode it set for itself.
+    // 0xC0000005) at once: the job gives each of its processes SEM_NOGPFAULTERRORBOX, so no
+    // error-reporting window waits for a person.
     limits.BasicLimitInformation.LimitFlags =
         JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
