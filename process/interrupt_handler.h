@@ -15,13 +15,13 @@ struct InterruptNames {
 InterruptNames interrupt_names() noexcept;
 
 /// Takes over the run's interrupts for as long as it lives: SIGINT and SIGTERM on POSIX systems;
-/// on Windows Ctrl-C, taken as SIGINT, and Ctrl-Break, a closed console window, a logoff or a
-/// shutdown, taken as SIGTERM. Construct it before any other thread starts (on POSIX it blocks
-/// both signals in the calling thread, which every later thread inherits); it waits for them on
-/// a thread of its own. The first interrupt runs `on_signal` with its signal number, then ends
-/// the process with status 128 + signal; a second one meanwhile ends the process at once with
-/// that status, and a watchdog (watchdog.h), if the run started one, finishes the clean-up.
-/// Releasing it stops the waiting thread and gives the interrupts back as they were.
+/// on Windows Ctrl-C, taken as SIGINT, and Ctrl-Break or a closed console window, taken as
+/// SIGTERM. Construct it before any other thread starts (on POSIX it blocks both signals in the
+/// calling thread, which every later thread inherits); it waits for them on a thread of its own.
+/// The first interrupt runs `on_signal` with its signal number, then ends the process with status
+/// 128 + signal; a second one meanwhile ends the process at once with that status, and a watchdog
+/// (watchdog.h), if the run started one, finishes the clean-up. Releasing it stops the waiting
+/// thread and gives the interrupts back as they were.
 class InterruptHandler {
   public:
     explicit InterruptHandler(std::function<void(int signal)> on_signal);

@@ -12,6 +12,7 @@
 #include "process/child_registry.h"
 #include "process/command_arguments.h"
 #include "process/environment.h"
+#include "process/error_dialogs.h"
 #include "process/file_descriptor.h"
 #include "process/interrupt_handler.h"
 #include "process/platform_name.h"
@@ -319,6 +320,9 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     // A closed standard output must give an error line, not end the runner; before any thread
     // starts, so that every thread is covered.
     process::turn_broken_pipes_into_errors();
+    // A tool that crashes must end its test with an exit code, not wait for a person (and so
+    // must the run); every child inherits this.
+    process::turn_off_error_dialogs();
     // Reports are the same bytes on every system, "\n" line ends included, and a console shows
     // them as the UTF-8 they are.
     process::write_standard_streams_as_bytes();

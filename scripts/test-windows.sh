@@ -5,9 +5,10 @@
 # the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
 # then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
 # then the suite again while a scanner holds each fresh file for a moment (against vorl.exe and
-# against a tool that leaves a tree deeper than 260 characters), then vorl-suite-report.exe on
-# the suite's results (shards merged, a missing shard refused, a page), then rows of the fault
-# table against the suite.
+# against a tool that leaves a tree deeper than 260 characters), then Ctrl-C pressed at the
+# suite's console (130, interrupted, nothing left), then vorl-suite-report.exe on the suite's
+# results (shards merged, a missing shard refused, a page), then rows of the fault table against
+# the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +29,11 @@ trap cleanup EXIT
 # The first start in a new prefix takes many seconds: one Wine server serves the whole phase.
 "$wine_server" -p
 "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
+# Wine starts its debugger for every program that crashes, whatever the program's error mode
+# (Windows opens no window for a child of the suite: it inherits SEM_NOGPFAULTERRORBOX); with
+# no debugger named, a crash ends the program at once, as on Windows.
+"$wine_loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+  /d '' /f >/dev/null 2>&1
 
 echo "== process layer (Windows) under Wine"
 "$wine_loader" "$dir/tests/windows/process_windows_tests.exe" </dev/null
@@ -110,6 +116,24 @@ if [[ ${held:-0} -lt 100 || ${deepest:-0} -le 260 ]]; then
 fi
 echo "the scanner held $held files; the tool left trees of $deepest characters ($((SECONDS - removal_start)) s)"
 # ---- end of the removal checks ----
+echo "== Ctrl-C at its console stops vorl-suite.exe in order: 130, the interrupted report, nothing left"
+# Wine 8 delivers Ctrl-C to a console of the launcher's own, not Ctrl-Break
+# (GenerateConsoleCtrlEvent fails): process_windows_tests hands Ctrl-Break to the handler itself.
+interrupted="$WINEPREFIX/drive_c/interrupted run"
+mkdir -p "$interrupted"
+status=0
+TEST_TMPDIR='C:\interrupted run' timeout 120 "$wine_loader" \
+  "$dir/tests/windows/ctrl_c_launcher.exe" 'C:\interrupted run' \
+  "$(windows_path "$dir/suite/vorl-suite.exe")" --exact deferred_send_does_not_wake_idle_poll \
+  </dev/null >"$results/ctrl-c.txt" 2>&1 || status=$?
+if [[ $status != 130 ]] || ! grep -q '^test run interrupted by SIGINT' "$results/ctrl-c.txt" ||
+  ! grep -A1 '^interrupted:' "$results/ctrl-c.txt" | grep -q deferred_send_does_not_wake_idle_poll ||
+  grep -q '^left: ' "$results/ctrl-c.txt" || [[ -n $(ls -A "$interrupted") ]]; then
+  echo "Ctrl-C did not stop vorl-suite.exe in order (status $status; sandboxes left:" \
+    "$(ls -A "$interrupted" | wc -l)):" >&2
+  cat "$results/ctrl-c.txt" >&2
+  exit 1
+fi
 echo "== vorl-suite-report.exe under Wine: two shards merged, a missing shard refused, a page"
 report=("$wine_loader" "$dir/report/vorl-suite-report.exe")
 for k in 1 2; do

@@ -66,8 +66,18 @@ std::string windows_command_line(std::string_view program, const std::vector<std
     return line;
 }
 
+std::string_view windows_resolved_end(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    const std::string_view last = path.substr(start);
+    // "." and ".." name folders and are resolved as such, not trimmed.
+    if (last.empty() || last == "." || last == "..") return path;
+    const std::size_t kept = last.find_last_not_of(". ");
+    return path.substr(0, kept == std::string_view::npos ? start : start + kept + 1);
+}
+
 bool is_batch_file(std::string_view program) {
-    const std::string name = lower(program);
+    const std::string name = lower(windows_resolved_end(program));
     return name.ends_with(".bat") || name.ends_with(".cmd");
 }
 

@@ -27,8 +27,12 @@ struct UnsafeBatchArgument {
     std::string reason;  ///< "... cannot be passed to a batch file: ..."
 };
 
-/// Whether `program` names a batch file (.bat or .cmd, in any case): Windows starts those only
-/// through cmd.exe.
+/// `path` as Windows resolves its end: unless it ends in a separator, its trailing dots and
+/// spaces are dropped (`run.bat. .` names `run.bat`), as GetFullPathNameW and the loader do.
+std::string_view windows_resolved_end(std::string_view path);
+
+/// Whether `program` names a batch file (.bat or .cmd, in any case, read from the name as
+/// Windows resolves it, so `run.BAT. ` is one): Windows starts those only through cmd.exe.
 bool is_batch_file(std::string_view program);
 
 /// The command line that has `cmd` (the path of cmd.exe) run the batch file `program` with

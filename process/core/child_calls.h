@@ -22,6 +22,14 @@ void kill_process(ProcessId pid) noexcept;
 /// have passed, so that nothing of theirs still writes when what they used is removed.
 void await_groups_gone(const ProcessId* groups, std::size_t count, int limit_ms) noexcept;
 
+/// Called after the child `pid` was reaped, without the registry's lock, so that no other
+/// start, reap or kill waits meanwhile: waits until what a kill ended in its group is gone, at
+/// most `limit_ms` milliseconds, so that nothing of theirs still holds a file of what is
+/// removed next. On Windows the processes of the child's job end a moment after the kill, and
+/// nothing can wait for them once the job is closed; on POSIX systems nothing waits here
+/// (end_all_children waits for the groups with await_groups_gone).
+void settle_reaped_group(ProcessId pid, int limit_ms) noexcept;
+
 /// Whether the child `pid` has ended, without reaping it, so its id and group stay reserved:
 /// 1 ended, 0 still running (only when `block` is false: else it waits for the end), or minus
 /// the system's error code. EINTR is retried.

@@ -79,14 +79,18 @@ ChildWait wait_child(ProcessId pid, bool block) noexcept {
     if (ended < 0) return {ChildWait::State::error, 0, -ended};
     if (ended == 0) return {ChildWait::State::running, 0, 0};
     Registry& r = registry();
-    std::lock_guard guard(r.lock);
-    end_group_of_ended_leader(pid);
     int status = 0;
-    const int error = reap_child(pid, status);
-    r.children.erase(pid);
-    // Reaped, its id may be reused: the watchdog must not kill that group any more.
-    unwatch_group(pid);
+    int error = 0;
+    {
+        std::lock_guard guard(r.lock);
+        end_group_of_ended_leader(pid);
+        error = reap_child(pid, status);
+        r.children.erase(pid);
+        // Reaped, its id may be reused: the watchdog must not kill that group any more.
+        unwatch_group(pid);
+    }
     if (error != 0) return {ChildWait::State::error, 0, error};
+    settle_reaped_group(pid, kGroupsGoneLimitMs);
     return {ChildWait::State::ended, status, 0};
 }
 

@@ -34,6 +34,11 @@ void await_groups_gone(const ProcessId* groups, std::size_t count, int limit_ms)
     }
 }
 
+void settle_reaped_group(ProcessId, int) noexcept {
+    // A killed process group is waited for at the run's end (await_groups_gone); a sandbox
+    // goes whether or not one of its files is still open.
+}
+
 int peek_child(ProcessId pid, bool block) noexcept {
     siginfo_t info{};
     const int flags = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);

@@ -1,13 +1,16 @@
 // The Win32 calls that wait for and end the run's children. Each child runs in a job object of
 // its own, which holds everything the child starts: ending the job is what ending a process
-// group is on POSIX. The handles live in a table here from the child's start until its reap.
+// group is on POSIX. The handles live in a table here from the child's start until its reap,
+// and a little longer while what a kill ended in its job is still going.
+
+#include "process/core/child_calls.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "process/core/child_calls.h"
 #include "process/exit_status.h"
+#include "process/win32/console_interrupts.h"
 #include "process/win32/handles.h"
 
 namespace process {
@@ -17,8 +20,11 @@ namespace {
 /// SIGKILL (128 + 9), so a killed child reads alike in reports of both kinds of system.
 constexpr UINT kKilledExitCode = 137;
 
-/// How long a kill waits for the killed processes to be gone, in milliseconds.
-constexpr int kKillSettleMs = 500;
+/// How long a child that ended with STATUS_CONTROL_C_EXIT waits for the console's event to
+/// reach the run as well, in milliseconds: the system hands it to every process on the console
+/// at once, each on a thread of its own.
+constexpr DWORD kInterruptArrivalMs = 2000;
+constexpr DWORD kRunEndLimitMs = 60000;
 
 struct ChildHandles {
     OwnedHandle process;
@@ -28,6 +34,9 @@ struct ChildHandles {
 struct Table {
     std::mutex lock;
     std::map<ProcessId, std::shared_ptr<ChildHandles>> children;
+    /// Reaped children whose jobs still held a process: kept until settle_reaped_group. Their
+    /// process handles keep their ids from being reused meanwhile.
+    std::map<ProcessId, std::shared_ptr<ChildHandles>> settling;
 };
 
 Table& table() {
@@ -43,6 +52,18 @@ std::shared_ptr<ChildHandles> find(ProcessId pid) {
     return found == t.children.end() ? nullptr : found->second;
 }
 
+/// The handles of the reaped child `pid` whose job still held a process, taken out of the
+/// table; null when there are none.
+std::shared_ptr<ChildHandles> take_settling(ProcessId pid) {
+    Table& t = table();
+    const std::lock_guard guard(t.lock);
+    const auto found = t.settling.find(pid);
+    if (found == t.settling.end()) return nullptr;
+    std::shared_ptr<ChildHandles> child = std::move(found->second);
+    t.settling.erase(found);
+    return child;
+}
+
 DWORD active_processes(HANDLE job) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
     if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
@@ -50,6 +71,26 @@ DWORD active_processes(HANDLE job) {
         return 0;
     }
     return accounting.ActiveProcesses;
+}
+
+/// Waits until `job` holds no process any more, or until `give_up` on the tick clock: a
+/// deadline from the clock, as a Sleep may last a whole tick of the system's timer (15.6 ms)
+/// however short it was asked to be.
+void await_empty(HANDLE job, ULONGLONG give_up) {
+    while (active_processes(job) > 0 && ::GetTickCount64() < give_up) ::Sleep(1);
+}
+
+/// A child that ended with STATUS_CONTROL_C_EXIT died of the console's Ctrl-C or Ctrl-Break
+/// (a child starts with Ctrl-C turned off, but Ctrl-Break reaches it), which reach the run at
+/// the same moment. When the run takes that event as its interrupt, this end is part of the
+/// interrupt, not a result: the run reports the test that ran the child as interrupted and
+/// ends, so the waiter never returns with it. Otherwise the end is reported as it is.
+void hold_if_interrupted(HANDLE process) {
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process, &code) || code != STATUS_CONTROL_C_EXIT) return;
+    // The run ends long before this bound, which only keeps a handling that hangs from holding
+    // this thread for good.
+    if (console_interrupt_taken(kInterruptArrivalMs)) ::Sleep(kRunEndLimitMs);
 }
 
 }  // namespace
@@ -62,16 +103,10 @@ void adopt_child(ProcessId pid, OwnedHandle process, OwnedHandle job) noexcept {
 }
 
 void kill_group(ProcessId group) noexcept {
-    const std::shared_ptr<ChildHandles> child = find(group);
-    if (!child) return;
-    ::TerminateJobObject(child->job.get(), kKilledExitCode);
-    // The processes of the job end a moment after the call: wait for that here, as nothing can
-    // wait on a job once its handle is closed at the reap, so that none still holds a file of
-    // its sandbox when that is removed.
-    for (int waited = 0; waited < kKillSettleMs && active_processes(child->job.get()) > 0;
-         waited += 5) {
-        ::Sleep(5);
-    }
+    // The processes of the job end a moment after the call: settle_reaped_group or
+    // await_groups_gone waits for that, without the registry's lock.
+    if (const std::shared_ptr<ChildHandles> child = find(group))
+        ::TerminateJobObject(child->job.get(), kKilledExitCode);
 }
 
 void kill_process(ProcessId pid) noexcept {
@@ -79,8 +114,17 @@ void kill_process(ProcessId pid) noexcept {
         ::TerminateProcess(child->process.get(), kKilledExitCode);
 }
 
-void await_groups_gone(const ProcessId*, std::size_t, int) noexcept {
-    // kill_group has waited for each job already.
+void settle_reaped_group(ProcessId pid, int limit_ms) noexcept {
+    await_groups_gone(&pid, 1, limit_ms);
+}
+
+void await_groups_gone(const ProcessId* groups, std::size_t count, int limit_ms) noexcept {
+    const ULONGLONG give_up = ::GetTickCount64() + static_cast<ULONGLONG>(limit_ms);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Taken out of the table: its handles close when the wait is over.
+        if (const std::shared_ptr<ChildHandles> child = take_settling(groups[i]))
+            await_empty(child->job.get(), give_up);
+    }
 }
 
 int peek_child(ProcessId pid, bool block) noexcept {
@@ -88,6 +132,7 @@ int peek_child(ProcessId pid, bool block) noexcept {
     if (!child) return -static_cast<int>(ERROR_NOT_FOUND);
     switch (::WaitForSingleObject(child->process.get(), block ? INFINITE : 0)) {
         case WAIT_OBJECT_0:
+            hold_if_interrupted(child->process.get());
             return 1;
         case WAIT_TIMEOUT:
             return 0;
@@ -107,6 +152,9 @@ int reap_child(ProcessId pid, int& status) noexcept {
         Table& t = table();
         const std::lock_guard guard(t.lock);
         t.children.erase(pid);
+        // Closing the job now would end what is left in it as well, but nothing could wait for
+        // those processes to be gone: they stay until the settle.
+        if (active_processes(child->job.get()) > 0) t.settling[pid] = child;
     }
     // The exit code is a DWORD: its bits as they are, so a status such as 0xC0000005 reads the
     // same through ExitStatus::to_string.

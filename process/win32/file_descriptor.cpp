@@ -1,10 +1,14 @@
+#include "process/file_descriptor.h"
+
+#include <bcrypt.h>
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 
-#include "process/file_descriptor.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
 
@@ -37,6 +41,26 @@ DWORD transfer_now(HANDLE handle, bool write, void* buffer, DWORD size, DWORD& m
     return transfer.finish(moved);
 }
 
+/// How many names a pipe tries before it gives up: each is taken only by another process that
+/// guessed 64 random bits.
+constexpr int kPipeNameAttempts = 8;
+
+/// A name for a new pipe: this process's id and 64 random bits.
+Result<std::wstring> random_pipe_name() {
+    std::uint64_t random = 0;
+    const NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&random),
+                                              sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) {
+        char code[11];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
+        return IoError{"cannot create pipe: no random name for it (status " + std::string(code) +
+                       ")"};
+    }
+    wchar_t hex[17];
+    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(random));
+    return L"\\\\.\\pipe\\child-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + hex;
+}
+
 std::string describe(int fd) {
     return "file descriptor " + std::to_string(fd);
 }
@@ -59,22 +83,36 @@ Result<FileDescriptor> descriptor_owning(HANDLE handle, std::string_view action)
 }
 
 Result<ChildPipe> make_child_pipe(PipeDirection direction) {
-    // An anonymous pipe cannot be read overlapped: a named pipe with a name no other pipe has
-    // and one instance, whose client end is opened at once by this process.
-    static std::atomic<unsigned> made{0};
-    const std::wstring name = L"\\\\.\\pipe\\vorl-suite-" +
-                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(made.fetch_add(1));
+    // An anonymous pipe cannot be read overlapped: a named pipe with one instance, whose client
+    // end is opened at once by this process. Its name has a random part, so that no other
+    // process can take it first (and so make every start fail); should one be taken all the
+    // same, another name is drawn.
     const bool to_parent = direction == PipeDirection::to_parent;
-    OwnedHandle server(::CreateNamedPipeW(
-        name.c_str(),
-        (to_parent ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
-            FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
-        65536, 0, nullptr));
-    if (!server.is_valid()) return os_error("create pipe", static_cast<int>(::GetLastError()));
-    OwnedHandle client(::CreateFileW(name.c_str(), to_parent ? GENERIC_WRITE : GENERIC_READ, 0,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle server;
+    std::wstring name;
+    for (int attempt = 0; !server.is_valid(); ++attempt) {
+        auto drawn = random_pipe_name();
+        if (!drawn.ok()) return drawn.error();
+        name = std::move(drawn.value());
+        server = OwnedHandle(::CreateNamedPipeW(
+            name.c_str(),
+            (to_parent ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
+                FILE_FLAG_FIRST_PIPE_INSTANCE,
+            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
+            65536, 0, nullptr));
+        const DWORD error = server.is_valid() ? 0 : ::GetLastError();
+        // A name in use fails as access denied (FILE_FLAG_FIRST_PIPE_INSTANCE) or busy.
+        const bool taken = error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY;
+        if (error != 0 && (!taken || attempt + 1 == kPipeNameAttempts))
+            return os_error("create pipe", static_cast<int>(error));
+    }
+    // The child's end with the attribute rights that CreatePipe gives its ends: runtimes that
+    // query or set the state of their standard handles (GetNamedPipeHandleState,
+    // SetNamedPipeHandleState) fail without them.
+    const DWORD child_access =
+        to_parent ? GENERIC_WRITE | FILE_READ_ATTRIBUTES : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
+    OwnedHandle client(::CreateFileW(name.c_str(), child_access, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!client.is_valid()) return os_error("create pipe", static_cast<int>(::GetLastError()));
     Result<FileDescriptor> parent = descriptor_owning(server.get(), "create pipe");
     static_cast<void>(server.release());

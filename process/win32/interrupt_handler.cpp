@@ -1,20 +1,22 @@
 // Windows has no SIGINT or SIGTERM for a console program: the console sends control events,
 // which the system hands to a handler (SetConsoleCtrlHandler) on a new thread of its own for
-// each event. Ctrl-C stands for SIGINT; Ctrl-Break, closing the console window, logging off and
-// shutting down stand for SIGTERM, the request to stop. The run ends with 128 + that number
-// (130, 143), the statuses it ends with on POSIX systems, so that a script or a CI job reads an
-// interrupted run the same way everywhere (rather than as 0xC000013A, the status the system
-// gives a console program that lets Ctrl-C end it).
+// each event. Ctrl-C stands for SIGINT; Ctrl-Break and closing the console window stand for
+// SIGTERM, the request to stop. The run ends with 128 + that number (130, 143), the statuses it
+// ends with on POSIX systems, so that a script or a CI job reads an interrupted run the same way
+// everywhere (rather than as 0xC000013A, the status the system gives a console program that
+// lets Ctrl-C end it).
 // A process started with CREATE_NEW_PROCESS_GROUP has Ctrl-C turned off unless it turns it on
 // again; the handler leaves that choice of its starter alone, as a POSIX program leaves an
-// ignored SIGINT ignored.
+// ignored SIGINT ignored. Ctrl-Break cannot be turned off: it reaches the run's children too.
+
+#include "process/interrupt_handler.h"
 
 #include <windows.h>
 
 #include <csignal>
 
-#include "process/interrupt_handler.h"
 #include "process/standard_streams.h"
+#include "process/win32/console_interrupts.h"
 
 namespace process {
 namespace {
@@ -26,15 +28,13 @@ struct ConsoleEvents {
     std::atomic<int> first_signal{0};  ///< 0 when the waiter was woken by stop()
     /// Set for the first event and by stop(); never closed, as a late event may still set it.
     HANDLE arrived = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    /// Set, for good, once an event is being handled: the process ends after that.
+    HANDLE handling = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
 ConsoleEvents& console_events() {
     static ConsoleEvents events;
     return events;
-}
-
-int signal_of(DWORD event) {
-    return event == CTRL_C_EVENT ? SIGINT : SIGTERM;
 }
 
 /// Ends the process at once, running no clean-up of its own, as _exit does on POSIX: the
@@ -46,23 +46,37 @@ int signal_of(DWORD event) {
     ::ExitProcess(static_cast<UINT>(128 + signal));
 }
 
+}  // namespace
+
+std::optional<int> signal_of_console_event(DWORD event) noexcept {
+    switch (event) {
+        case CTRL_C_EVENT:
+            return SIGINT;
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+            return SIGTERM;
+        default:
+            return std::nullopt;
+    }
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
     ConsoleEvents& events = console_events();
-    if (!events.taken.load()) return FALSE;
-    const int signal = signal_of(event);
-    if (events.count.fetch_add(1) > 0) end_at_once(signal);
-    events.first_signal.store(signal);
+    const std::optional<int> signal = signal_of_console_event(event);
+    if (!signal || !events.taken.load()) return FALSE;
+    if (events.count.fetch_add(1) > 0) end_at_once(*signal);
+    events.first_signal.store(*signal);
     ::SetEvent(events.arrived);
-    // For these the system ends the process as soon as the handler returns (and a few seconds
-    // later if it does not): waiting here gives the run that time to report and clean up, and
-    // the waiting thread ends the process.
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        ::Sleep(INFINITE);
-    }
+    // For a closed window the system ends the process as soon as the handler returns (and a few
+    // seconds later if it does not): waiting here gives the run that time to report and clean
+    // up, and the waiting thread ends the process.
+    if (event == CTRL_CLOSE_EVENT) ::Sleep(INFINITE);
     return TRUE;
 }
 
-}  // namespace
+bool console_interrupt_taken(DWORD limit_ms) noexcept {
+    return ::WaitForSingleObject(console_events().handling, limit_ms) == WAIT_OBJECT_0;
+}
 
 InterruptNames interrupt_names() noexcept {
     return {"Ctrl-C", "Ctrl-Break"};
@@ -97,6 +111,7 @@ void InterruptHandler::wait_for_signal() {
     const int signal = events.first_signal.load();
     State expected = State::waiting;
     if (signal == 0 || !state_.compare_exchange_strong(expected, State::handling)) return;
+    ::SetEvent(events.handling);
     // A second event meanwhile ends the process at once (on_console_event).
     on_signal_(signal);
     end_at_once(signal);

@@ -2,7 +2,6 @@
 // put into before it runs a single instruction, so nothing it starts can escape the job.
 
 #include <algorithm>
-#include <cwctype>
 #include <mutex>
 #include <variant>
 
@@ -11,6 +10,7 @@
 #include "process/subprocess.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
+#include "text/windows_child_text.h"
 #include "text/windows_command_line.h"
 
 namespace process {
@@ -22,11 +22,11 @@ std::wstring_view name_of(std::wstring_view entry) {
     return entry.substr(0, entry.find(L'=', 1));
 }
 
-/// Names in the environment are compared without regard to case, as Windows does.
-bool same_name(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+/// How two names of the environment compare as Windows compares them: without regard to case,
+/// by the system's own table of upper case for all of Unicode, whatever the locale.
+int compare_names(std::wstring_view a, std::wstring_view b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE);
 }
 
 /// This process's environment with `changes` applied in order, as the block that
@@ -41,18 +41,15 @@ std::wstring environment_block(const EnvChanges& changes) {
     }
     for (const auto& [name, value] : changes) {
         const std::wstring wide_name = wide_from_utf8(name);
-        std::erase_if(entries,
-                      [&](const std::wstring& e) { return same_name(name_of(e), wide_name); });
+        std::erase_if(entries, [&](const std::wstring& e) {
+            return compare_names(name_of(e), wide_name) == CSTR_EQUAL;
+        });
         if (value) entries.push_back(wide_name + L"=" + wide_from_utf8(*value));
     }
-    std::stable_sort(
-        entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
-            const std::wstring_view x = name_of(a);
-            const std::wstring_view y = name_of(b);
-            return std::lexicographical_compare(
-                x.begin(), x.end(), y.begin(), y.end(),
-                [](wchar_t p, wchar_t q) { return std::towupper(p) < std::towupper(q); });
-        });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::wstring& a, const std::wstring& b) {
+                         return compare_names(name_of(a), name_of(b)) == CSTR_LESS_THAN;
+                     });
     std::wstring block;
     for (const std::wstring& entry : entries) {
         block += entry;
@@ -69,25 +66,49 @@ std::string system_folder_program(const char* name) {
     return utf8_from_wide(std::wstring_view(folder, length)) + "\\" + name;
 }
 
-/// The program CreateProcessW runs and its command line: a batch file runs through cmd.exe,
-/// with its arguments quoted the safe way, or not at all.
+/// `program` as Windows resolves it before it opens the file: a full path, with the trailing
+/// dots and spaces of its name dropped (`run.bat.` is `run.bat`).
+Result<std::string> resolved_program(const std::string& program) {
+    const std::wstring wide = wide_from_utf8(program);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return os_error("resolve " + program, static_cast<int>(::GetLastError()));
+        if (length < full.size()) {
+            full.resize(length);
+            return utf8_from_wide(full);
+        }
+        full.resize(length);
+    }
+}
+
+/// The program CreateProcessW runs and its command line: a batch file (known by the name that
+/// Windows resolves, so that `run.bat.` is one) runs through cmd.exe, with its arguments quoted
+/// the safe way, or not at all. What would not reach the child as given is refused.
 Result<std::pair<std::string, std::string>> command_of(const SpawnPlan& plan) {
-    if (!text::is_batch_file(plan.program))
-        return std::pair{plan.program, text::windows_command_line(plan.program, plan.args)};
+    if (const auto problem =
+            text::windows_command_problem(plan.program, plan.args, plan.env_changes)) {
+        return IoError{"cannot start " + plan.program + ": " + *problem};
+    }
+    auto program = resolved_program(plan.program);
+    if (!program.ok()) return program.error();
+    if (!text::is_batch_file(program.value()))
+        return std::pair{program.value(), text::windows_command_line(plan.program, plan.args)};
     const std::string cmd = system_folder_program("cmd.exe");
-    auto line = text::batch_command_line(cmd, plan.program, plan.args);
+    auto line = text::batch_command_line(cmd, program.value(), plan.args);
     if (const auto* unsafe = std::get_if<text::UnsafeBatchArgument>(&line))
         return IoError{"cannot start " + plan.program + ": " + unsafe->reason};
     return std::pair{cmd, std::get<std::string>(std::move(line))};
 }
 
-/// The child's end of standard input when nothing is piped to it: the NUL device, never this
-/// process's own input.
-Result<OwnedHandle> null_input() {
-    OwnedHandle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!nul.is_valid()) return os_error("open NUL", static_cast<int>(::GetLastError()));
-    return nul;
+/// The child's end of standard input when nothing is piped to it: the read end of a pipe whose
+/// other end is closed, so a read finds the end at once, as /dev/null gives a POSIX child. Not
+/// NUL: a character device, which the C runtime's _isatty takes for a console.
+Result<OwnedHandle> empty_input() {
+    auto pipe = make_child_pipe(PipeDirection::to_child);
+    if (!pipe.ok()) return pipe.error();
+    return std::move(pipe.value().child);
 }
 
 /// The attribute list that lets the child inherit `handles` and nothing else.
@@ -152,7 +173,11 @@ Result<OwnedHandle> new_job(const std::string& action) {
     OwnedHandle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job.is_valid()) return os_error(action, static_cast<int>(::GetLastError()));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    // A process of the job that meets an unhandled exception ends with its status code (e.g.
+    // 0xC0000005) at once: the job gives each of its processes SEM_NOGPFAULTERRORBOX, so no
+    // error-reporting window waits for a person.
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
                                    sizeof limits)) {
         return os_error(action, static_cast<int>(::GetLastError()));
@@ -181,9 +206,9 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
         child.stdin_ = std::move(pipe.value().parent);
         child_stdin = std::move(pipe.value().child);
     } else {
-        auto nul = null_input();
-        if (!nul.ok()) return nul.error();
-        child_stdin = std::move(nul.value());
+        auto empty = empty_input();
+        if (!empty.ok()) return empty.error();
+        child_stdin = std::move(empty.value());
     }
     auto out = make_child_pipe(PipeDirection::to_parent);
     if (!out.ok()) return out.error();
@@ -213,8 +238,12 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
     std::wstring application = wide_from_utf8(command.value().first);
     std::wstring line = wide_from_utf8(command.value().second);
     std::wstring environment = environment_block(plan.env_changes);
-    // Its own process group keeps the console's Ctrl-C and Ctrl-Break away from the child, as
-    // a process group of its own does on POSIX: the run ends its children itself.
+    // Its own process group keeps the console's Ctrl-C away from the child (it starts with
+    // Ctrl-C turned off), as a process group of its own does on POSIX: the run ends its children
+    // itself. Ctrl-Break still reaches every process on the console, the child included; one
+    // that dies of it while the run stops is the run's interrupt, not its verdict
+    // (win32/child_calls.cpp). No CREATE_DEFAULT_ERROR_MODE: the child inherits the run's error
+    // mode, which opens no window when it crashes (process/error_dialogs.h).
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED |
                         EXTENDED_STARTUPINFO_PRESENT;
     PROCESS_INFORMATION started{};
@@ -233,7 +262,14 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
     adopt_child(pid, std::move(process), std::move(job.value()));
     // Registered before it runs: a job cancelled meanwhile kills it before its first step.
     register_child(pid);
-    ::ResumeThread(thread.get());
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        // Suspended, it would wait for ever: end it and reap it, and say which step failed.
+        const DWORD error = ::GetLastError();
+        kill_child(pid);
+        static_cast<void>(wait_child(pid, true));
+        return os_error("resume " + plan.program + " after putting it in its job object",
+                        static_cast<int>(error));
+    }
     child.pid_ = pid;
     return child;
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -84,10 +86,30 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsIt) {
     for (const auto& [arg, line] : kCases) EXPECT_EQ(text::quote_windows_argument(arg), line);
 }
 
+// Windows drops a name's trailing dots and spaces before it opens the file: a name that ends in
+// ".bat." is a batch file, and must not be started as a program with the C runtime's quoting,
+// where cmd.exe would run what follows an "&" in an argument.
+TEST(WindowsCommandLine, BatchFilesAreKnownByTheNameWindowsResolves) {
+    const std::pair<std::string_view, bool> kNames[] = {
+        {"C:\\tools\\vorl.CMD", true}, {"vorl.bat", true},       {"x.bat.", true},
+        {"x.bat ", true},               {"x.BAT. .", true},       {"C:\\a b\\x.cmd...", true},
+        {"vorl.exe", false},            {"vorl.exe. ", false},    {"x.bat.exe", false},
+        {"x.bat\\", false},             {"C:\\x.bat\\vorl", false}, {"x.ba t", false},
+    };
+    for (const auto& [name, batch] : kNames) EXPECT_EQ(text::is_batch_file(name), batch) << name;
+}
+
+TEST(WindowsCommandLine, ResolvedEndDropsTrailingDotsAndSpacesOfTheLastName) {
+    const std::pair<std::string_view, std::string_view> kPaths[] = {
+        {"x.bat.", "x.bat"},         {"x.bat ", "x.bat"},     {"x.BAT. .", "x.BAT"},
+        {"C:\\d. \\x. ", "C:\\d. \\x"}, {"C:\\d\\", "C:\\d\\"},    {"C:\\d\\..", "C:\\d\\.."},
+        {"C:\\d\\.", "C:\\d\\."},      {"C:\\d\\ . ", "C:\\d\\"}, {"plain", "plain"},
+    };
+    for (const auto& [path, resolved] : kPaths)
+        EXPECT_EQ(text::windows_resolved_end(path), resolved) << path;
+}
+
 TEST(WindowsCommandLine, BatchFilesGoThroughCmdWithEveryArgumentQuoted) {
-    EXPECT_TRUE(text::is_batch_file("C:\\tools\\vorl.CMD"));
-    EXPECT_TRUE(text::is_batch_file("vorl.bat"));
-    EXPECT_FALSE(text::is_batch_file("vorl.exe"));
     const auto line =
         text::batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\my tools\\vorl.cmd",
                                     {"send", "a & b", "(x) | y > z ^", "dir\\"});

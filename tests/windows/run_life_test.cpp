@@ -149,4 +149,44 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunEnd,
                              return std::string(row.param.mode);
                          });
 
+// ---- The console's control events, handed to the run's handler as the system hands them ----
+
+/// A control event and what the run must do with it: its output after the child's process id,
+/// and its exit status.
+struct ConsoleEventRow {
+    const char* mode;
+    const char* output;
+    DWORD status;
+};
+
+class ConsoleEvent : public testing::TestWithParam<ConsoleEventRow> {};
+
+// Ctrl-Break stops the run in order (its handling, then 143, its child ended); a logoff is no
+// request to stop (a service gets it when any user logs off); and a child that died of the
+// same Ctrl-Break a moment earlier is part of the interrupt, never a result of its own.
+TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
+    const ConsoleEventRow& row = GetParam();
+    const windows_tests::ProgramRun run = windows_tests::run_program(
+        utf8_from_wide(windows_tests::beside_this_program(L"interrupted_run.exe").wstring()),
+        "interrupted_run " + std::string(row.mode));
+    ASSERT_EQ(run.error, "");
+    const std::size_t line_end = run.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << run.out;
+    const DWORD child = std::strtoul(run.out.c_str(), nullptr, 10);
+    ASSERT_NE(child, 0u) << run.out;
+    EXPECT_EQ(run.out.substr(line_end + 1), row.output);
+    EXPECT_EQ(run.exit_code, row.status);
+    EXPECT_TRUE(holds_within(std::chrono::seconds(20), [&] { return process_gone(child); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ConsoleEvent,
+                         testing::Values(ConsoleEventRow{"break", "interrupted by 15\n", 143},
+                                         ConsoleEventRow{"logoff", "not taken\n", 0},
+                                         ConsoleEventRow{"child-died", "interrupted by 15\n", 143}),
+                         [](const testing::TestParamInfo<ConsoleEventRow>& row) {
+                             std::string name = row.param.mode;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
 }  // namespace

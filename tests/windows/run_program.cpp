@@ -10,6 +10,11 @@ std::filesystem::path beside_this_program(const wchar_t* name) {
     return std::filesystem::path(self).parent_path() / name;
 }
 
+bool under_wine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 ProgramRun run_program(const std::string& application, const std::string& command_line) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr;

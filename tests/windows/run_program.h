@@ -45,6 +45,10 @@ class ScratchFolder {
     std::filesystem::path path_;
 };
 
+/// Whether this runs under Wine rather than Windows (its ntdll has wine_get_version), for the
+/// rows of what Wine does otherwise, which the README names.
+bool under_wine();
+
 /// The file `name` in the folder of the running test program.
 std::filesystem::path beside_this_program(const wchar_t* name);
 

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,10 +17,13 @@
 
 #include "process/child_registry.h"
 #include "process/child_streams.h"
+#include "process/error_dialogs.h"
+#include "process/exit_status.h"
 #include "process/pipe_drain.h"
 #include "process/subprocess.h"
 #include "process/win32/wide_text.h"
 #include "tests/text/awkward_arguments.h"
+#include "tests/windows/run_program.h"
 
 namespace {
 
@@ -70,6 +75,7 @@ TEST(Spawn, AwkwardArgumentsReachTheChildByteForByte) {
 TEST(Spawn, EnvironmentChangesApplyInOrderAndNamesIgnoreCase) {
     ::SetEnvironmentVariableW(L"VORL_SPAWN_OWN", L"kept");
     ::SetEnvironmentVariableW(L"VORL_SPAWN_GONE", L"here");
+    ::SetEnvironmentVariableW(L"VORL_SPAWN_\u00c4RGER", L"kept");
     struct Row {
         process::EnvChanges changes;
         const char* name;
@@ -84,6 +90,9 @@ TEST(Spawn, EnvironmentChangesApplyInOrderAndNamesIgnoreCase) {
         {{{"VORL_SPAWN_OWN", "set"}, {"VORL_SPAWN_OWN", std::nullopt}},
          "VORL_SPAWN_OWN",
          "<unset>"},
+        // Letters beyond ASCII match in either case too, as Windows matches them.
+        {{{"vorl_spawn_\u00e4rger", "second"}}, "VORL_SPAWN_\u00c4RGER", "second"},
+        {{{"vorl_spawn_\u00e4rger", std::nullopt}}, "VORL_SPAWN_\u00c4RGER", "<unset>"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(run({kChild, {"env", row.name}, row.changes, false}).out, row.expected)
@@ -94,6 +103,66 @@ TEST(Spawn, EnvironmentChangesApplyInOrderAndNamesIgnoreCase) {
 TEST(Spawn, StandardInputIsThePipeOrNothing) {
     EXPECT_EQ(run({kChild, {"cat"}, {}, true}, "line one\nline two\n").out, "line one\nline two\n");
     EXPECT_EQ(run({kChild, {"cat"}, {}, false}).out, "");
+}
+
+// A child without input is not told it has a terminal (NUL is a character device, which the C
+// runtime takes for a console): it gets an empty pipe, as a CI job gives it.
+TEST(Spawn, NoChildSeesATerminalOnItsInput) {
+    for (const bool piped : {true, false})
+        EXPECT_EQ(run({kChild, {"isatty"}, {}, piped}).out, "0") << "piped: " << piped;
+}
+
+// Runtimes ask for the state of their standard handles and set it; the child's pipe ends carry
+// the attribute rights that CreatePipe's ends have, without which both calls are refused.
+TEST(Spawn, AChildMayQueryAndSetItsPipes) {
+    for (const bool piped : {true, false})
+        EXPECT_EQ(run({kChild, {"pipe-state"}, {}, piped}).out, "ok") << "piped: " << piped;
+}
+
+// What would reach the child changed is refused before anything starts, naming what it is.
+TEST(Spawn, RefusesWhatWouldReachTheChildChanged) {
+    const struct {
+        std::vector<std::string> args;
+        process::EnvChanges env;
+        const char* reason;
+    } rows[] = {
+        {{"env", std::string("a\0b", 3)},
+         {},
+         "argument 2 cannot be passed to a Windows program: it holds a NUL"},
+        {{"env", "caf\xE9"},
+         {},
+         "argument 2 cannot be passed to a Windows program: it is not valid UTF-8"},
+        {{"env", "X"},
+         {{"A=B", "1"}},
+         "variable \"A=B\" cannot be passed to a Windows program: its name holds a \"=\""},
+        {{"env", "X"},
+         {{"", "1"}},
+         "variable \"\" cannot be passed to a Windows program: its name is empty"},
+    };
+    for (const auto& row : rows) {
+        auto refused = process::Subprocess::spawn({kChild, row.args, row.env, false});
+        ASSERT_FALSE(refused.ok()) << row.reason;
+        EXPECT_EQ(refused.error().description, "cannot start " + kChild + ": " + row.reason);
+    }
+}
+
+// A crash ends the child with the status Windows gives it, which reads as such.
+TEST(Spawn, ACrashEndsTheChildWithItsStatus) {
+    const Ran crashed = run({kChild, {"crash"}, {}, false});
+    EXPECT_EQ(crashed.status.code(), static_cast<std::int32_t>(0xC0000005u));
+    EXPECT_EQ(process::exit_code_text(*crashed.status.code()),
+              "0xC0000005 (STATUS_ACCESS_VIOLATION)");
+}
+
+// The error mode that keeps Windows from opening a window when a program crashes or misses a
+// library reaches every child.
+TEST(Spawn, ChildrenInheritTheErrorModeThatOpensNoWindow) {
+    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine passes no error mode to a child";
+    process::turn_off_error_dialogs();
+    const DWORD inherited =
+        std::strtoul(run({kChild, {"error-mode"}, {}, false}).out.c_str(), nullptr, 16);
+    EXPECT_EQ(inherited & (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX),
+              DWORD{SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX});
 }
 
 /// Well beyond what a pipe holds, so a reader that stalls on one stream stalls the child.
@@ -145,10 +214,10 @@ TEST(Spawn, ExitCodesReadAsThePosixBuildShowsThem) {
     }
 }
 
-bool has_ended(DWORD pid) {
+bool has_ended(DWORD pid, DWORD wait_ms = 10000) {
     const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (process == nullptr) return true;
-    const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    const bool ended = ::WaitForSingleObject(process, wait_ms) == WAIT_OBJECT_0;
     ::CloseHandle(process);
     return ended;
 }
@@ -183,14 +252,16 @@ TEST(Spawn, KillEndsTheChildAndWhatItStarted) {
     auto status = tree.child.wait();
     ASSERT_TRUE(status.ok()) << status.error().description;
     EXPECT_FALSE(status.value().success());
-    EXPECT_TRUE(has_ended(tree.grandchild));
+    // Gone by the time the reap returns, so that none of its files is still open.
+    EXPECT_TRUE(has_ended(tree.grandchild, 0));
     fs::remove(pid_file);
 }
 
-/// A folder with blanks and non-ASCII letters holding a batch file that runs echo_argv.
+/// A folder with blanks and non-ASCII letters holding a batch file `name` that runs echo_argv.
 class BatchFile {
   public:
-    BatchFile() : folder_(fs::temp_directory_path() / L"vorl spawn \u00e9t\u00e9") {
+    explicit BatchFile(const wchar_t* name)
+        : folder_(fs::temp_directory_path() / L"vorl spawn \u00e9t\u00e9"), name_(name) {
         fs::create_directories(folder_);
         std::ofstream script(path(), std::ios::binary);
         script << "@\"" << kEcho << "\" %*\r\n";
@@ -199,26 +270,43 @@ class BatchFile {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
-    fs::path path() const { return folder_ / L"echo args.cmd"; }
+    fs::path path() const { return folder_ / name_; }
 
   private:
     fs::path folder_;
+    const wchar_t* name_;
 };
 
+// A batch file runs through cmd.exe with its arguments intact, also when it is named with the
+// trailing dots and spaces that Windows drops: taken for a program, it would get the C
+// runtime's quoting, which leaves cmd.exe's "&" free to start a command.
 TEST(Spawn, ABatchFileRunsThroughCmdWithItsArgumentsIntact) {
-    const BatchFile batch;
-    const std::string program = process::utf8_from_wide(batch.path().wstring());
+    const struct {
+        const wchar_t* file;
+        const char* suffix;
+    } rows[] = {
+        {L"echo args.cmd", ""},
+        {L"echo args.bat", "."},
+        {L"echo args.bat", " "},
+        {L"echo args.BAT", ". ."},
+    };
     std::vector<std::string> safe;
     for (const std::string& arg : support::kAwkward) {
         if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
     }
-    EXPECT_EQ(split_at_nuls(run({program, safe, {}, false}).out), safe);
-    // An argument cmd.exe would change is refused, and nothing starts.
-    auto refused = process::Subprocess::spawn({program, {"100%"}, {}, false});
-    ASSERT_FALSE(refused.ok());
-    EXPECT_NE(refused.error().description.find("cannot be passed to a batch file"),
-              std::string::npos)
-        << refused.error().description;
+    for (const auto& row : rows) {
+        const BatchFile batch(row.file);
+        const std::string program = process::utf8_from_wide(batch.path().wstring()) + row.suffix;
+        EXPECT_EQ(split_at_nuls(run({program, safe, {}, false}).out), safe) << program;
+        // An argument cmd.exe would change is refused, and nothing starts.
+        for (const char* unsafe : {"100%", "\"&echo injected"}) {
+            auto refused = process::Subprocess::spawn({program, {unsafe}, {}, false});
+            ASSERT_FALSE(refused.ok()) << program << " " << unsafe;
+            EXPECT_NE(refused.error().description.find("cannot be passed to a batch file"),
+                      std::string::npos)
+                << refused.error().description;
+        }
+    }
 }
 
 // Registered last of the tests that start children: after the run's end, whatever is started is

@@ -7,10 +7,18 @@
 //   tree PIDFILE    starts itself with "sleep", writes that grandchild's process id to PIDFILE,
 //                   then sleeps
 //   sleep           sleeps for a minute
+//   isatty          writes what the C runtime's _isatty(0) says of standard input: 1 or 0
+//   pipe-state      asks for the state of its standard output pipe and sets the mode of its
+//                   standard input pipe, as runtimes do; writes "ok" or the failing call and
+//                   its error code
+//   error-mode      writes the error mode it inherited, in hex
+//   crash           writes through a null pointer
 
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -90,6 +98,38 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (job == L"exit") return static_cast<int>(std::wcstoul(arg.c_str(), nullptr, 0));
     if (job == L"tree") return start_grandchild(arg);
+    if (job == L"isatty") {
+        write_to(STD_OUTPUT_HANDLE, std::to_string(::_isatty(0)));
+        return 0;
+    }
+    if (job == L"pipe-state") {
+        DWORD state = 0;
+        if (!::GetNamedPipeHandleStateW(::GetStdHandle(STD_OUTPUT_HANDLE), &state, nullptr, nullptr,
+                                        nullptr, nullptr, 0)) {
+            write_to(STD_OUTPUT_HANDLE,
+                     "GetNamedPipeHandleState " + std::to_string(::GetLastError()));
+            return 0;
+        }
+        DWORD mode = PIPE_READMODE_BYTE | PIPE_WAIT;
+        if (!::SetNamedPipeHandleState(::GetStdHandle(STD_INPUT_HANDLE), &mode, nullptr, nullptr)) {
+            write_to(STD_OUTPUT_HANDLE,
+                     "SetNamedPipeHandleState " + std::to_string(::GetLastError()));
+            return 0;
+        }
+        write_to(STD_OUTPUT_HANDLE, "ok");
+        return 0;
+    }
+    if (job == L"error-mode") {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", ::GetErrorMode());
+        write_to(STD_OUTPUT_HANDLE, hex);
+        return 0;
+    }
+    if (job == L"crash") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+        return 0;
+    }
     if (job == L"sleep") {
         ::Sleep(60000);
         return 0;
