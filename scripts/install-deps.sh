@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh          what the suite and the reference vorl need to build
 #   scripts/install-deps.sh --tests    that, and what the project's tests, benchmarks and
 #                                      package (manual pages, cpack's dependency list, lintian)
-#                                      and the clang build and clang-tidy phases need
+#                                      and the clang build and clang-tidy phases need, with
+#                                      chromium (the pages checked in a real browser)
 #   scripts/install-deps.sh --windows  that, and the MinGW-w64 cross compiler and Wine, for
 #                                      scripts/build-windows.sh (GoogleTest from its sources)
 set -euo pipefail
@@ -14,7 +15,7 @@ case "${1:-}" in
   "") ;;
   --tests)
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress
-               help2man dpkg-dev file lintian clang-19 clang-tidy-19) ;;
+               help2man dpkg-dev file lintian clang-19 clang-tidy-19 chromium) ;;
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev) ;;
   *) echo "usage: $0 [--tests|--windows]" >&2; exit 2 ;;
 esac
