@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh --tests    that, and what the project's tests, benchmarks and
 #                                      package (manual pages, cpack's dependency list, lintian)
 #                                      and the clang build and clang-tidy phases need, with
-#                                      chromium (the pages checked in a real browser)
+#                                      chromium (the pages checked in a real browser) and
+#                                      yamllint and yaml-cpp (the CI recipes in docs/ci/)
 #   scripts/install-deps.sh --windows  that, and the MinGW-w64 cross compiler and Wine, for
 #                                      scripts/build-windows.sh (GoogleTest from its sources)
 set -euo pipefail
@@ -15,7 +16,8 @@ case "${1:-}" in
   "") ;;
   --tests)
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress
-               help2man dpkg-dev file lintian clang-19 clang-tidy-19 chromium) ;;
+               help2man dpkg-dev file lintian clang-19 clang-tidy-19 chromium yamllint
+               libyaml-cpp-dev) ;;
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev) ;;
   *) echo "usage: $0 [--tests|--windows]" >&2; exit 2 ;;
 esac
