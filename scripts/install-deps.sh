@@ -8,7 +8,8 @@
 #                                      chromium (the pages checked in a real browser) and
 #                                      yamllint and yaml-cpp (the CI recipes in docs/ci/)
 #   scripts/install-deps.sh --windows  that, and the MinGW-w64 cross compiler and Wine, for
-#                                      scripts/build-windows.sh (GoogleTest from its sources)
+#                                      scripts/build-windows.sh (GoogleTest from its sources),
+#                                      and xmllint, which reads a page in the Windows phase
 set -euo pipefail
 
 packages=(g++ cmake ninja-build nlohmann-json3-dev)
@@ -18,7 +19,7 @@ case "${1:-}" in
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev hyperfine time stress
                help2man dpkg-dev file lintian clang-19 clang-tidy-19 chromium yamllint
                libyaml-cpp-dev) ;;
-  --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev) ;;
+  --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev libxml2-utils) ;;
   *) echo "usage: $0 [--tests|--windows]" >&2; exit 2 ;;
 esac
 
