@@ -4,8 +4,9 @@
 #   - html of 10, 25, 50 and 100 runs, each one's time and page size against 10 runs' (growth
 #     linear in the runs reads 2.5, 5 and 10);
 #   - merge of 100 shard files of one run;
-#   - headless Chromium (scripts/headless-chromium.sh --dump-dom) opening the 100-run page,
-#     against an empty page: the difference is what showing the page takes.
+#   - headless Chromium (scripts/headless-chromium.sh --screenshot, which waits until the page
+#     has loaded and takes the first screen) opening the 100-run page, against an empty page:
+#     the difference is what showing the page takes beyond starting the browser.
 # Goals: html of 100 runs <= 1 s, merge of 100 shards <= 0.5 s, the 100-run page shown within
 # 2 s of opening it; exits 1 when one is missed.
 #   bench/report_bench.sh [BUILD_DIR]    (default build/)
@@ -54,8 +55,8 @@ merge_cpu=$(cpu_means "$work/merge.json")
 echo '<!DOCTYPE html><html><head><title>empty</title></head><body></body></html>' >"$work/empty.html"
 hyperfine --warmup 1 --runs 5 --export-json "$work/browser.json" \
   -n "chromium, empty page" -n "chromium, 100-run page" \
-  "$root/scripts/headless-chromium.sh file://$work/empty.html --dump-dom >/dev/null 2>&1" \
-  "$root/scripts/headless-chromium.sh file://$work/page-100.html --dump-dom >/dev/null 2>&1"
+  "$root/scripts/headless-chromium.sh file://$work/empty.html --screenshot=$work/empty.png >/dev/null 2>&1" \
+  "$root/scripts/headless-chromium.sh file://$work/page-100.html --screenshot=$work/page.png >/dev/null 2>&1"
 mapfile -t browser_means < <(means "$work/browser.json")
 mapfile -t browser_cpu < <(cpu_means "$work/browser.json")
 
