@@ -52,6 +52,9 @@ details.transcript { margin: .25rem 0; border: 1px solid var(--line); border-rad
 details.transcript > summary { padding: .3rem .5rem; cursor: pointer; background: var(--panel); }
 details.transcript[data-verdict="fail"] > summary { color: var(--fail-fg); font-weight: 600; }
 .transcript-body { padding: .5rem; }
+/* A page of many runs holds thousands of transcripts: the browser lays out only those near the
+   screen, and a link, a search or the filter still finds the others. */
+section.test-transcripts { content-visibility: auto; contain-intrinsic-size: auto 12rem; }
 pre.output { margin: .25rem 0 0; padding: .5rem; overflow-x: auto; white-space: pre-wrap;
              overflow-wrap: anywhere; background: var(--panel); border-radius: 4px; }
 body[data-filter="failed"] .test-row[data-failed="false"],

@@ -1,6 +1,7 @@
 #include "report/results_reader.h"
 
 #include <charconv>
+#include <utility>
 
 #include "process/whole_file.h"
 #include "report/input_error.h"
@@ -90,7 +91,7 @@ TestInfo test_info(const Json& entry, const Place& place) {
 }
 
 /// The run as its start names it. `run.path` is set.
-void read_start(RunResults& run, const Json& start, const Place& place) {
+void read_start(RunResults& run, Json&& start, const Place& place) {
     if (!start.contains("format")) {
         throw InputError(run.path +
                          " is not a results file: its start names no format (the --format json "
@@ -126,7 +127,7 @@ void read_start(RunResults& run, const Json& start, const Place& place) {
         run.tests.push_back(std::move(info));
     }
     run.records.resize(run.tests.size());
-    run.start = start;
+    run.start = std::move(start);
 }
 
 /// The status a result event gives its test.
@@ -237,7 +238,7 @@ RunResults parse_results(const std::string& path, std::string_view text) {
         text.remove_prefix(whole ? newline + 1 : text.size());
         const Place place{path, line_number};
         if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-        const Json event = Json::parse(line, nullptr, false);
+        Json event = Json::parse(line, nullptr, false);
         if (ended) {
             // Files joined end to end hold a run after a run.
             if (event.is_object() && event.value("type", Json()) == "suite" &&
@@ -266,7 +267,7 @@ RunResults parse_results(const std::string& path, std::string_view text) {
                                  " is not a results file: its first line is not the start of a "
                                  "run that vorl-suite --json writes");
             }
-            read_start(run, event, place);
+            read_start(run, std::move(event), place);
             started = true;
             continue;
         }

@@ -7,8 +7,9 @@
 # then the suite again while a scanner holds each fresh file for a moment (against vorl.exe and
 # against a tool that leaves a tree deeper than 260 characters), then Ctrl-C pressed at the
 # suite's console (130, interrupted, nothing left), then vorl-suite-report.exe on the suite's
-# results (shards merged, a missing shard refused, a page), then rows of the fault table against
-# the suite.
+# results (shards merged, a missing shard refused, a page), a page of a Linux run (of the plain
+# tree's programs, built when missing) and the Windows run side by side, then rows of the fault
+# table against the suite.
 #   scripts/test-windows.sh [BUILD_DIR]     (default build-windows/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -163,6 +164,28 @@ done
 if [[ $(grep -c 'class="test-row"' "$results/page.html") != 22 ]] ||
   ! grep -qF '<property name="platform" value="windows-x86_64"/>' "$results/merged.xml"; then
   echo "vorl-suite-report.exe wrote a page without the 22 tests' rows, or a JUnit report without the platform" >&2
+  exit 1
+fi
+echo "== one page of a Linux run and the Windows run, side by side"
+# The Linux programs of the plain tree (built here when that tree has not been configured yet).
+linux=${VORL_LINUX_BUILD:-"$root/build"}
+if [ ! -f "$linux/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$linux" -G Ninja -DVORL_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$linux" --parallel "$(nproc)" --target vorl-suite vorl vorl-suite-report >/dev/null
+"$linux/suite/vorl-suite" --vorl "$linux/vorl/vorl" -q --json "$results/linux.json" >/dev/null
+"$linux/report/vorl-suite-report" html "$results/linux.json" "$results/full.json" \
+  -o "$results/platforms.html"
+# Read as HTML, the page's column headings name both platforms, each with 22 passed, and every
+# one of the 22 rows has a passing cell in both columns.
+page_value() { xmllint --html --xpath "$1" "$results/platforms.html" 2>/dev/null; }
+platforms=$(page_value '//th[@data-run]/span[@class="run-platform"]/text()' | tr '\n' ' ')
+counts=$(page_value '//th[@data-run]/span[@class="run-counts"]/text()' | tr '\n' ' ')
+passing=$(page_value 'count(//tr[@class="test-row"]/td[@class="cell"][@data-status="passed"])')
+if [[ ! $platforms =~ ^linux-[a-z0-9_]+\ windows-x86_64\ $ ]] ||
+  [[ $counts != "22 passed, 0 failed 22 passed, 0 failed " ]] || [[ $passing != 44 ]]; then
+  echo "the page of the Linux and the Windows run lacks a platform's column: platforms" \
+    "\"$platforms\", counts \"$counts\", $passing passing cells (not 44)" >&2
   exit 1
 fi
 echo "== rows of the fault table under Wine"

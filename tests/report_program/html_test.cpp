@@ -2,101 +2,28 @@
 // and for several, the changes against a baseline, and that no byte a tool wrote becomes markup.
 
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/report_program/hostile_run.h"
+#include "tests/report_program/page_reading.h"
 #include "tests/report_program/report_runs.h"
 #include "tests/support/xml_reading.h"
 
 namespace {
 
+using report_tests::by_id;
+using report_tests::cells_of;
 using report_tests::failed;
+using report_tests::find;
 using report_tests::Folder;
+using report_tests::has_class;
+using report_tests::name_of;
 using report_tests::passed;
+using report_tests::target_of;
 using support::attribute_of;
 using support::text_of;
-
-support::XmlDocument parse_page(const std::string& html) {
-    return support::XmlDocument(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), "page.html", "UTF-8",
-                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
-}
-
-void collect(xmlNode* node, std::vector<xmlNode*>& elements) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        elements.push_back(node);
-        collect(node->children, elements);
-    }
-}
-
-/// Every element of the page, in document order.
-std::vector<xmlNode*> elements_of(const support::XmlDocument& page) {
-    std::vector<xmlNode*> elements;
-    collect(xmlDocGetRootElement(page.get()), elements);
-    return elements;
-}
-
-std::string name_of(const xmlNode* node) {
-    return reinterpret_cast<const char*>(node->name);
-}
-
-bool has_class(xmlNode* node, const std::string& name) {
-    const std::string classes = " " + attribute_of(node, "class") + " ";
-    return classes.find(" " + name + " ") != std::string::npos;
-}
-
-/// The elements of `page` named `name` (any name when empty) with the class `class_name`
-/// (any when empty).
-std::vector<xmlNode*> find(const support::XmlDocument& page, const std::string& name,
-                           const std::string& class_name = "") {
-    std::vector<xmlNode*> found;
-    for (xmlNode* node : elements_of(page)) {
-        if ((name.empty() || name_of(node) == name) &&
-            (class_name.empty() || has_class(node, class_name))) {
-            found.push_back(node);
-        }
-    }
-    return found;
-}
-
-xmlNode* by_id(const support::XmlDocument& page, const std::string& id) {
-    for (xmlNode* node : elements_of(page)) {
-        if (attribute_of(node, "id") == id) return node;
-    }
-    return nullptr;
-}
-
-/// The cells of a row, in run order.
-std::vector<xmlNode*> cells_of(xmlNode* row) {
-    std::vector<xmlNode*> cells;
-    for (xmlNode* child = row->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && has_class(child, "cell")) cells.push_back(child);
-    }
-    return cells;
-}
-
-/// The first descendant of `node` named `name`.
-xmlNode* first(xmlNode* node, const std::string& name) {
-    std::vector<xmlNode*> below;
-    collect(node->children, below);
-    for (xmlNode* element : below) {
-        if (name_of(element) == name) return element;
-    }
-    return nullptr;
-}
-
-/// Where the link in `cell` leads: the element whose id its href names.
-xmlNode* target_of(const support::XmlDocument& page, xmlNode* cell) {
-    xmlNode* link = first(cell, "a");
-    if (link == nullptr) return nullptr;
-    const std::string href = attribute_of(link, "href");
-    if (!href.starts_with('#')) return nullptr;
-    return by_id(page, href.substr(1));
-}
 
 /// Writes the page of `args` (an html command line without -o) and parses it.
 support::XmlDocument page_of(const Folder& folder, std::vector<std::string> args) {
@@ -105,7 +32,7 @@ support::XmlDocument page_of(const Folder& folder, std::vector<std::string> args
     const report_tests::Ran run = report_tests::report(folder, args);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
-    return parse_page(folder.read("page.html"));
+    return report_tests::parse_page(folder.read("page.html"));
 }
 
 void write_two_runs(const Folder& folder) {
@@ -279,61 +206,8 @@ TEST(HtmlPage, ComparesWithTheBaselineGiven) {
 // its own comes of it, and nothing on the page leads off it.
 TEST(HtmlPage, HostileOutputStaysText) {
     const Folder folder;
-    const std::string hostile =
-        "<script>alert(1)</script><img src=x onerror=alert(2)>\\033[31mred\\033[0m \\377\\376 "
-        "</title><a href=\"http://example.invalid/\">x</a>";
-    folder.write("hostile", "#!/bin/sh\nprintf '" + hostile + "\\n' >&2\nprintf '" + hostile +
-                                "\\n'\nexit 0\n");
-    std::filesystem::permissions(folder.file("hostile"), std::filesystem::perms::owner_all);
-    const report_tests::Ran run = report_tests::suite(
-        folder, {"--vorl", "./hostile", "--label", "<script>alert(3)</script>", "--json",
-                 "hostile.json", "native_list_empty", "native_setup"});
-    ASSERT_EQ(run.exit_code, 101) << run.out << run.err;
-    const support::XmlDocument page = page_of(folder, {"hostile.json"});
-    ASSERT_TRUE(page);
-
-    for (xmlNode* node : elements_of(page)) {
-        const std::string name = name_of(node);
-        EXPECT_TRUE(name != "img" && name != "iframe" && name != "object" && name != "embed")
-            << name;
-        for (xmlAttr* attribute = node->properties; attribute != nullptr;
-             attribute = attribute->next) {
-            const std::string attribute_name = reinterpret_cast<const char*>(attribute->name);
-            EXPECT_FALSE(attribute_name.starts_with("on")) << name << " " << attribute_name;
-            if (attribute_name == "src" || attribute_name == "href") {
-                std::string value = attribute_of(node, attribute_name.c_str());
-                for (char& c : value)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                EXPECT_FALSE(value.find("http") == 0 || value.find("javascript:") == 0) << value;
-            }
-        }
-    }
-    const std::vector<xmlNode*> scripts = find(page, "script");
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_NE(text_of(scripts[0]).find("URLSearchParams"), std::string::npos);
-    const std::vector<xmlNode*> titles = find(page, "title");
-    ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(text_of(titles[0]), "vorl-suite results");
-    EXPECT_EQ(find(page, "a").size(), 3u + 2u * 2u);  // the filters, and each row's two links
-
-    // All of it is there to read, as text: the label, and the tool's bytes in both transcripts;
-    // in the failure message, which quotes standard error as the tool wrote it, the escape
-    // character as its picture and the bytes that are not UTF-8 as U+FFFD.
-    EXPECT_NE(text_of(by_id(page, "run-summary")).find("<script>alert(3)</script>"),
-              std::string::npos);
-    for (const char* id : {"r0-t0", "r0-t1"}) {
-        ASSERT_NE(by_id(page, id), nullptr) << id;
-        EXPECT_NE(
-            text_of(by_id(page, id)).find("<script>alert(1)</script><img src=x onerror=alert(2)>"),
-            std::string::npos)
-            << id;
-    }
-    const std::string failure = text_of(first(by_id(page, "r0-t1"), "p"));
-    EXPECT_NE(
-        failure.find(
-            "\u241B[31mred\u241B[0m \uFFFD\uFFFD </title><a href=\"http://example.invalid/\">"),
-        std::string::npos)
-        << failure;
+    ASSERT_NO_FATAL_FAILURE(report_tests::write_hostile_results(folder));
+    report_tests::expect_hostile_shown_as_text(page_of(folder, {"hostile.json"}));
 }
 
 }  // namespace

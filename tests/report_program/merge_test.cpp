@@ -49,19 +49,7 @@ TEST(Merge, RealShardsMakeTheUnshardedRun) {
     ASSERT_EQ(start["merged_from"].size(), 3u);
     EXPECT_EQ(start["merged_from"][2]["index"], 3);
 
-    /// Each test's result, in file order: "NAME EVENT".
-    const auto verdicts = [](const std::vector<Json>& events) {
-        std::vector<std::string> lines;
-        for (const Json& event : events) {
-            if (event["type"] == "test" && event["event"] != "started") {
-                lines.push_back(event["name"].get<std::string>() + ' ' +
-                                event["event"].get<std::string>());
-            }
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    };
-    EXPECT_EQ(verdicts(joined), verdicts(whole));
+    EXPECT_EQ(report_tests::verdicts_of(joined), report_tests::verdicts_of(whole));
     for (const char* count : {"passed", "failed", "ignored", "filtered_out", "not_run", "flaky"}) {
         EXPECT_EQ(joined.back()[count], whole.back()[count]) << count;
     }

@@ -1,5 +1,6 @@
 #include "tests/report_program/report_runs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -8,21 +9,27 @@
 #include "text/shell_quote.h"
 
 namespace report_tests {
-namespace {
 
-Ran run_in(const Folder& folder, const std::string& program, const std::vector<std::string>& args) {
+Ran run_in(const Folder& folder, const std::string& program, const std::vector<std::string>& args,
+           const process::EnvChanges& env) {
     std::string command =
         "cd " + text::shell_quote(folder.file("")) + " && exec " + text::shell_quote(program);
     for (const std::string& arg : args) command += ' ' + text::shell_quote(arg);
-    fixture::ToolCommand run("/bin/sh");
-    run.add_arg("-c").add_arg(command).remove_env("VORL_EXE");
+    // bash reads the $'...' words shell_quote gives control characters; not every sh does.
+    fixture::ToolCommand run("/usr/bin/env");
+    run.add_arg("bash").add_arg("-c").add_arg(command).remove_env("VORL_EXE");
+    for (const auto& [name, value] : env) {
+        if (value) {
+            run.set_env(name, *value);
+        } else {
+            run.remove_env(name);
+        }
+    }
     auto result = std::move(run).run();
     if (!result.ok()) throw std::runtime_error(result.error().description);
     const fixture::ToolOutput& output = result.value();
     return Ran{output.exit_code(), output.stdout_bytes, output.stderr_bytes};
 }
-
-}  // namespace
 
 std::string Folder::read(const std::string& name) const {
     return support::read_file(file(name));
@@ -107,6 +114,18 @@ std::vector<Json> events_of(const std::string& text) {
         events.push_back(Json::parse(text.substr(start, end - start)));
     }
     return events;
+}
+
+std::vector<std::string> verdicts_of(const std::vector<Json>& events) {
+    std::vector<std::string> lines;
+    for (const Json& event : events) {
+        if (event["type"] == "test" && event["event"] != "started") {
+            lines.push_back(event["name"].get<std::string>() + ' ' +
+                            event["event"].get<std::string>());
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 std::string text_of(const std::vector<Json>& events) {

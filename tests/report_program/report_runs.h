@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "process/subprocess.h"
 #include "tests/support/temp_folder.h"
 
 namespace report_tests {
@@ -30,6 +31,11 @@ class Folder {
   private:
     support::TempFolder folder_{"report-test-"};
 };
+
+/// Runs `program` with `args`, in `folder`, with VORL_EXE removed from its environment and
+/// then the changes `env` made.
+Ran run_in(const Folder& folder, const std::string& program, const std::vector<std::string>& args,
+           const process::EnvChanges& env = {});
 
 /// Runs vorl-suite-report with `args`, in `folder`.
 Ran report(const Folder& folder, const std::vector<std::string>& args);
@@ -66,6 +72,9 @@ Json failed(const std::string& message, const std::string& output = "$ vorl list
 
 /// The events of a results file, one per line.
 std::vector<Json> events_of(const std::string& text);
+
+/// Each test's result among `events`: "NAME EVENT", sorted.
+std::vector<std::string> verdicts_of(const std::vector<Json>& events);
 
 /// Events as a results file: one object a line.
 std::string text_of(const std::vector<Json>& events);

@@ -1,0 +1,154 @@
+// Writes synthetic results files (format 1.0) for bench/report_bench.sh:
+//   results_maker runs N FOLDER    N runs of 22 tests, FOLDER/run-001.json ...: each test with a
+//                                  transcript of about 1.5 KB, three failures in each run
+//   results_maker shards N FOLDER  the N shards of one run of 22 * N tests, FOLDER/shard-001.json
+//                                  ...: 22 tests in each, all passed
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int tests_per_file = 22;
+
+/// What a test's transcript holds: a few tool runs, as the suite writes them.
+std::string transcript(int test, int run) {
+    std::string text;
+    for (int command = 0; command < 4; ++command) {
+        text += "$ env HOME=/tmp/.tmpAbC123 QEL_HOME=/tmp/.tmpAbC123/.qel /usr/bin/vorl send perch" +
+                std::to_string(test) + " \"message " + std::to_string(command) + " of run " +
+                std::to_string(run) + "\"\n[0.0" + std::to_string(command) +
+                "2 s] exit code 0 after 0.004 s\nstdout:\n  Sent to perch" + std::to_string(test) +
+                " (\x1b[32mdelivered\x1b[0m), id 4f2a9c" + std::to_string(command) +
+                "\nstderr: (empty)\n\n";
+    }
+    return text;
+}
+
+std::string test_name(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "native_test_%04d", index);
+    return name;
+}
+
+/// One results file: of the tests `selection` names, those at the indexes `tests` ran (shard
+/// `index` of `count`); those `fails` names for `run` failed.
+std::string results_file(const std::string& label, const std::vector<std::string>& selection,
+                         const std::vector<int>& tests, int index, int count, int run,
+                         bool (*fails)(int test, int run)) {
+    Json entries = Json::array();
+    for (const int test : tests) {
+        entries.push_back({{"name", selection[test]},
+                           {"file", "suite/native_vorl.cpp"},
+                           {"line", 100 + test},
+                           {"ignored", false},
+                           {"description", "Sets up a perch, sends it a message and requires "
+                                           "the tool to deliver it once, exit 0 and print the "
+                                           "marker."}});
+    }
+    std::string text =
+        Json{{"type", "suite"},
+             {"event", "started"},
+             {"format", "1.0"},
+             {"test_count", tests.size()},
+             {"label", label},
+             {"platform", "linux-x86_64"},
+             {"vorl", "/usr/bin/vorl"},
+             {"suite_version", "0.2.0"},
+             {"suite_revision", "abc1234"},
+             {"started_at", "2025-01-01T10:00:00Z"},
+             {"shard", {{"index", index}, {"count", count}}},
+             {"selection", selection},
+             {"filters", {{"include", Json::array()}, {"skip", Json::array()}, {"exact", false}}},
+             {"tests", entries}}
+            .dump() +
+        '\n';
+    int passed = 0;
+    int failed = 0;
+    for (const int test : tests) {
+        text += Json{{"type", "test"}, {"event", "started"}, {"name", selection[test]}}.dump() + '\n';
+        Json result{{"type", "test"}, {"name", selection[test]}};
+        if (fails(test, run)) {
+            ++failed;
+            result.update({{"event", "failed"},
+                           {"exec_time", 0.512},
+                           {"message", "send should exit 0, but exited 1"},
+                           {"location", "suite/native_vorl.cpp:120:19"},
+                           {"stdout", transcript(test, run) + "send should exit 0, but exited 1\n"}});
+        } else {
+            ++passed;
+            result.update({{"event", "ok"}, {"exec_time", 0.212}, {"stdout", transcript(test, run)}});
+        }
+        text += result.dump() + '\n';
+    }
+    return text + Json{{"type", "suite"},
+                       {"event", failed > 0 ? "failed" : "ok"},
+                       {"passed", passed},
+                       {"failed", failed},
+                       {"ignored", 0},
+                       {"measured", 0},
+                       {"filtered_out", 0},
+                       {"exec_time", 2.5}}
+                      .dump() +
+                  '\n';
+}
+
+bool write(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+std::string numbered(const std::string& folder, const char* kind, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%s-%03d.json", kind, number);
+    return folder + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string usage = "usage: results_maker runs|shards N FOLDER\n";
+    if (argc != 4) return std::fputs(usage.c_str(), stderr), 2;
+    const std::string kind = argv[1];
+    const int count = std::atoi(argv[2]);
+    const std::string folder = argv[3];
+    if ((kind != "runs" && kind != "shards") || count < 1) {
+        return std::fputs(usage.c_str(), stderr), 2;
+    }
+    if (kind == "runs") {
+        std::vector<std::string> selection;
+        std::vector<int> tests;
+        for (int test = 0; test < tests_per_file; ++test) {
+            selection.push_back(test_name(test));
+            tests.push_back(test);
+        }
+        // Three failures a run, at places that move from run to run.
+        const auto fails = [](int test, int run) {
+            return test == run % tests_per_file || test == (run * 7 + 3) % tests_per_file ||
+                   test == (run * 5 + 11) % tests_per_file;
+        };
+        for (int run = 1; run <= count; ++run) {
+            const std::string text = results_file("vorl build " + std::to_string(run), selection,
+                                                  tests, 1, 1, run, fails);
+            if (!write(numbered(folder, "run", run), text)) return std::perror(folder.c_str()), 1;
+        }
+        return 0;
+    }
+    std::vector<std::string> selection;
+    for (int test = 0; test < tests_per_file * count; ++test) selection.push_back(test_name(test));
+    for (int shard = 1; shard <= count; ++shard) {
+        std::vector<int> tests;
+        for (int test = shard - 1; test < tests_per_file * count; test += count) tests.push_back(test);
+        const std::string text = results_file("vorl (linux-x86_64)", selection, tests, shard, count,
+                                              1, [](int, int) { return false; });
+        if (!write(numbered(folder, "shard", shard), text)) return std::perror(folder.c_str()), 1;
+    }
+    return 0;
+}

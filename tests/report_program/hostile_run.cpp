@@ -1,0 +1,57 @@
+#include "tests/report_program/hostile_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/report_program/page_reading.h"
+
+namespace report_tests {
+
+using support::text_of;
+
+void write_hostile_results(const Folder& folder) {
+    const std::string hostile =
+        "<script>alert(1)</script><img src=x onerror=alert(2)>\\033[31mred\\033[0m \\377\\376 "
+        "</title><a href=\"http://example.invalid/\">x</a>";
+    folder.write("hostile", "#!/bin/sh\nprintf '" + hostile + "\\n' >&2\nprintf '" + hostile +
+                                "\\n'\nexit 0\n");
+    std::filesystem::permissions(folder.file("hostile"), std::filesystem::perms::owner_all);
+    const Ran run = suite(folder, {"--vorl", "./hostile", "--label", "<script>alert(3)</script>",
+                                   "--json", "hostile.json", "native_list_empty", "native_setup"});
+    ASSERT_EQ(run.exit_code, 101) << run.out << run.err;
+}
+
+void expect_hostile_shown_as_text(const support::XmlDocument& page) {
+    ASSERT_TRUE(page);
+    EXPECT_EQ(foreign_markup(page), std::vector<std::string>{});
+    const std::vector<xmlNode*> scripts = find(page, "script");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_NE(text_of(scripts[0]).find("URLSearchParams"), std::string::npos);
+    const std::vector<xmlNode*> titles = find(page, "title");
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(text_of(titles[0]), "vorl-suite results");
+    EXPECT_EQ(find(page, "a").size(), 3u + 2u * 2u);  // the filters, and each row's two links
+
+    // The failure message quotes standard error as the tool wrote it.
+    ASSERT_NE(by_id(page, "run-summary"), nullptr);
+    EXPECT_NE(text_of(by_id(page, "run-summary")).find("<script>alert(3)</script>"),
+              std::string::npos);
+    for (const char* id : {"r0-t0", "r0-t1"}) {
+        ASSERT_NE(by_id(page, id), nullptr) << id;
+        EXPECT_NE(
+            text_of(by_id(page, id)).find("<script>alert(1)</script><img src=x onerror=alert(2)>"),
+            std::string::npos)
+            << id;
+    }
+    const std::string failure = text_of(first(by_id(page, "r0-t1"), "p"));
+    EXPECT_NE(
+        failure.find(
+            "\u241B[31mred\u241B[0m \uFFFD\uFFFD </title><a href=\"http://example.invalid/\">"),
+        std::string::npos)
+        << failure;
+}
+
+}  // namespace report_tests
