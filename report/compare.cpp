@@ -6,10 +6,6 @@
 namespace report {
 namespace {
 
-Verdict verdict_in(const TestRecord* record) {
-    return record != nullptr ? verdict_of(record->status) : Verdict::none;
-}
-
 std::string status_in(const TestRecord* record) {
     return record != nullptr ? std::string(status_key(record->status)) : "absent";
 }

@@ -5,10 +5,6 @@
 namespace report {
 namespace {
 
-Verdict verdict_in(const TestRecord* record) {
-    return record != nullptr ? verdict_of(record->status) : Verdict::none;
-}
-
 /// Whether the judged cells of `row` do not all say the same.
 bool verdicts_differ(const PageRow& row) {
     bool passed = false;

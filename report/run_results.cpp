@@ -2,6 +2,10 @@
 
 namespace report {
 
+Verdict verdict_in(const TestRecord* record) {
+    return record != nullptr ? verdict_of(record->status) : Verdict::none;
+}
+
 std::size_t RunResults::find(std::string_view name) const {
     for (std::size_t i = 0; i < tests.size(); ++i) {
         if (tests[i].name == name) return i;

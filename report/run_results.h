@@ -47,6 +47,10 @@ struct TestRecord {
     std::vector<Json> events;
 };
 
+/// What `record` says of the tool; Verdict::none when there is no record (the run lacked the
+/// test).
+Verdict verdict_in(const TestRecord* record);
+
 /// Counts of a run's tests by what they say of the tool and of the run.
 struct RunCounts {
     std::size_t passed = 0;  ///< flaky ones and unexpected passes included

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
-[[noreturn]] void throw_system(const std::string& action, int code) {
-    throw ToolError{ExitCode::failure, system_error_text(action, code)};
-}
-
 std::string too_large(const std::string& shown_path, std::uint64_t max_bytes) {
     return "cannot read " + shown_path + ": larger than " + std::to_string(max_bytes) + " bytes";
 }

@@ -35,10 +35,6 @@ std::string shown_record_path(const std::filesystem::path& registry, const std::
     return path_text(registry / id / "info.json");
 }
 
-[[noreturn]] void throw_system(const std::string& action, int code) {
-    throw ToolError{ExitCode::failure, system_error_text(action, code)};
-}
-
 }  // namespace
 
 Registry::Registry(const std::filesystem::path& data_home) : root_(data_home / "vorlery") {}

@@ -16,4 +16,7 @@ struct ToolError {
 /// "cannot <action>: <strerror(code)>", the form every system error of the tool takes.
 std::string system_error_text(const std::string& action, int code);
 
+/// Ends the command with the system error `code`: a ToolError of system_error_text.
+[[noreturn]] void throw_system(const std::string& action, int code);
+
 }  // namespace vorl

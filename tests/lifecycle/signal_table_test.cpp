@@ -23,7 +23,7 @@ enum class Moment {
     first_tool_run  ///< the tool first runs: the row proves that its run reached the tool
 };
 
-struct Row {
+struct SignalRow {
     const char* name;
     int signal;
     Moment from;
@@ -37,7 +37,7 @@ struct Row {
 constexpr Moment kSandbox = Moment::first_sandbox;
 constexpr Moment kTool = Moment::first_tool_run;
 
-const Row kRows[] = {
+const SignalRow kSignalRows[] = {
     {"sigint_at_first_sandbox", SIGINT, kSandbox, 0ms, false, "", ""},
     {"sigint_early", SIGINT, kTool, 300ms, false, "", ""},
     {"sigterm_at_first_sandbox", SIGTERM, kSandbox, 0ms, false, "", ""},
@@ -50,16 +50,16 @@ const Row kRows[] = {
     {"sigkill_with_daemon_in_group", SIGKILL, kTool, 1000ms, false, "daemon_same_group", ""},
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
+void PrintTo(const SignalRow& row, std::ostream* out) {
     *out << row.name;
 }
 
-class Signalled : public testing::TestWithParam<Row> {};
+class Signalled : public testing::TestWithParam<SignalRow> {};
 
 // The signal reaches the suite the way it would in practice: SIGINT and SIGTERM to the suite's
 // process, SIGKILL to its whole process group (a CI job's time limit).
 TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
-    const Row& row = GetParam();
+    const SignalRow& row = GetParam();
     const support::RunFolder folder;
     process::EnvChanges env;
     if (*row.behaviour != '\0') env.emplace_back("VORL_HOSTILE", row.behaviour);
@@ -102,7 +102,7 @@ TEST_P(Signalled, LeavesNothingWithinThreeSeconds) {
     EXPECT_EQ(lifecycle::read_tool_log(folder).problems, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, Signalled, testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Moments, Signalled, testing::ValuesIn(kSignalRows),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@ using report_tests::Json;
 using report_tests::passed;
 
 /// Two runs in which each group has one test: old.json and new.json.
-void write_two_runs(const Folder& folder) {
+void write_runs_to_compare(const Folder& folder) {
     folder.write("old.json",
                  report_tests::made_results(
                      {"old-run",
@@ -42,7 +42,7 @@ void write_two_runs(const Folder& folder) {
 // a changed one with its statuses, a failing one with the first line of its message.
 TEST(Compare, TextPutsEachTestInOneGroup) {
     const Folder folder;
-    write_two_runs(folder);
+    write_runs_to_compare(folder);
     const report_tests::Ran run = report_tests::report(folder, {"compare", "old.json", "new.json"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "");
@@ -69,7 +69,7 @@ TEST(Compare, TextPutsEachTestInOneGroup) {
 // The Markdown form says the same for a pull request, with text that could be markup escaped.
 TEST(Compare, MarkdownSaysTheSame) {
     const Folder folder;
-    write_two_runs(folder);
+    write_runs_to_compare(folder);
     const report_tests::Ran run = report_tests::report(
         folder, {"compare", "old.json", "new.json", "--format", "markdown", "-o", "out.md"});
     EXPECT_EQ(run.exit_code, 1);
@@ -99,7 +99,7 @@ TEST(Compare, MarkdownSaysTheSame) {
 // The JSON form gives every test with its group, and the counts.
 TEST(Compare, JsonGivesEveryTestItsGroup) {
     const Folder folder;
-    write_two_runs(folder);
+    write_runs_to_compare(folder);
     const report_tests::Ran run =
         report_tests::report(folder, {"compare", "--format=json", "old.json", "new.json"});
     EXPECT_EQ(run.exit_code, 1);
@@ -122,7 +122,7 @@ TEST(Compare, JsonGivesEveryTestItsGroup) {
 // many tests still fail.
 TEST(Compare, ExitsWithOneOnlyWhenATestNewlyFails) {
     const Folder folder;
-    write_two_runs(folder);
+    write_runs_to_compare(folder);
     const struct {
         const char* older;
         const char* newer;

@@ -76,7 +76,7 @@ std::string edited(const Folder& folder, const std::string& name, const std::str
     return as;
 }
 
-const std::vector<std::string> selection{"native_list_empty", "native_setup", "native_stop"};
+const std::vector<std::string> shard_selection{"native_list_empty", "native_setup", "native_stop"};
 
 const std::vector<Refusal> refusals{
     {"a missing shard",
@@ -106,7 +106,7 @@ const std::vector<Refusal> refusals{
      {"native_list_empty appears in both shard-1.json and twice.json"}},
     {"shards of different selections",
      [](const Folder& folder) {
-         std::vector<std::string> args = selection;
+         std::vector<std::string> args = shard_selection;
          args.insert(args.end(), {"native_reply", "--shard", "2/2", "--json", "other.json"});
          EXPECT_EQ(report_tests::suite(folder, args).exit_code, 0);
          return std::vector<std::string>{"shard-1.json", "other.json"};
@@ -137,7 +137,7 @@ const std::vector<Refusal> refusals{
      {"endless.json is cut short after line", "the run's end is missing"}},
     {"the console's JSON stream, which is no results file",
      [](const Folder& folder) {
-         std::vector<std::string> args = selection;
+         std::vector<std::string> args = shard_selection;
          args.insert(args.end(), {"--shard", "2/2", "--format", "json"});
          folder.write("console.json", report_tests::suite(folder, args).out);
          return std::vector<std::string>{"shard-1.json", "console.json"};
@@ -145,7 +145,7 @@ const std::vector<Refusal> refusals{
      {"console.json is not a results file: its start names no format"}},
     {"a JUnit report",
      [](const Folder& folder) {
-         std::vector<std::string> args = selection;
+         std::vector<std::string> args = shard_selection;
          args.insert(args.end(), {"--shard", "2/2", "--junit", "junit.xml"});
          EXPECT_EQ(report_tests::suite(folder, args).exit_code, 0);
          return std::vector<std::string>{"shard-1.json", "junit.xml"};
@@ -175,7 +175,7 @@ const std::vector<Refusal> refusals{
 TEST(Merge, RefusesWhatDoesNotProveTheRunComplete) {
     const Folder folder;
     for (const char* shard : {"1/2", "2/2"}) {
-        std::vector<std::string> args = selection;
+        std::vector<std::string> args = shard_selection;
         args.insert(args.end(),
                     {"--shard", shard, "--json", std::string("shard-") + shard[0] + ".json"});
         ASSERT_EQ(report_tests::suite(folder, args).exit_code, 0);

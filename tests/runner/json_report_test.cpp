@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/runner/demo_run.h"
+#include "tests/runner/replacement_character.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<std::string> outline(const std::vector<json>& events) {
     return lines;
 }
 
-const std::string replacement = "\xEF\xBF\xBD";
+using runner_tests::fffd;
 
 // Standard output holds only JSON lines: the suite's start, each test's start and result,
 // and the suite's end, in that order, with the counts, times and captured output of failures
@@ -60,9 +61,8 @@ TEST(JsonReport, CarriesTheEventsInOrder) {
         << events[2];
     EXPECT_NE(events[2]["stdout"].get<std::string>().find("alpha went wrong\n"), std::string::npos);
     const std::string bad = events[4]["stdout"];
-    EXPECT_NE(bad.find("printed \xC3\xA9 " + replacement + " <out>\n"), std::string::npos) << bad;
-    EXPECT_NE(bad.find("bytes " + replacement + replacement + " <tag> & \"quoted\" \x01 end"),
-              std::string::npos)
+    EXPECT_NE(bad.find("printed \xC3\xA9 " + fffd + " <out>\n"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("bytes " + fffd + fffd + " <tag> & \"quoted\" \x01 end"), std::string::npos)
         << bad;
     EXPECT_EQ(events[6]["reason"], "not today");
     EXPECT_TRUE(events[8]["exec_time"].is_number());

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/runner/replacement_character.h"
+
 namespace {
 
 struct JsonCase {
@@ -14,7 +16,7 @@ struct JsonCase {
     std::string decoded;  ///< what a JSON parser must read back
 };
 
-const std::string fffd = "\xEF\xBF\xBD";
+using runner_tests::fffd;
 
 class JsonString : public testing::TestWithParam<JsonCase> {};
 

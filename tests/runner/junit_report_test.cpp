@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/runner/demo_run.h"
+#include "tests/runner/replacement_character.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::vector<xmlNode*> children(xmlNode* parent, const std::string& name) {
     return found;
 }
 
-const std::string replacement = "\xEF\xBF\xBD";
+using runner_tests::fffd;
 
 // The report is well-formed whatever bytes the tests printed, and carries names, counts,
 // failures with message and position, skipped rows and captured output.
@@ -89,11 +90,10 @@ TEST(JunitReport, IsWellFormedAndComplete) {
     const std::vector<xmlNode*> bad = children(cases[3], "failure");
     ASSERT_EQ(bad.size(), 1u);
     EXPECT_EQ(attribute(bad[0], "message"),
-              "bytes " + replacement + replacement + " <tag> & \"quoted\" " + replacement + " end");
+              "bytes " + fffd + fffd + " <tag> & \"quoted\" " + fffd + " end");
     const std::vector<xmlNode*> bad_out = children(cases[3], "system-out");
     ASSERT_EQ(bad_out.size(), 1u);
-    EXPECT_NE(content(bad_out[0]).find("printed \xC3\xA9 " + replacement + " <out>\n"),
-              std::string::npos);
+    EXPECT_NE(content(bad_out[0]).find("printed \xC3\xA9 " + fffd + " <out>\n"), std::string::npos);
 
     const std::vector<xmlNode*> skipped = children(cases[4], "skipped");
     ASSERT_EQ(skipped.size(), 1u);

@@ -163,13 +163,14 @@ struct Ran {
     std::optional<std::string> list;
 };
 
-Ran run_row(const TruthRow& row, bool json) {
+Ran run_row(const TruthRow& row, bool as_json) {
     const demo::StateDir state;
     const std::string list = state.path() + "/expected failures.txt";
     if (row.list_before) std::ofstream(list) << *row.list_before;
     std::vector<std::string> args;
     for (const std::string& arg : row.args) args.push_back(arg == "LIST" ? list : arg);
-    if (json) args.insert(args.end(), {"--format", "json", "--junit", state.path() + "/junit.xml"});
+    if (as_json)
+        args.insert(args.end(), {"--format", "json", "--junit", state.path() + "/junit.xml"});
     process::EnvChanges env{{"DEMO_REGISTRY", "truth"}};
     env.insert(env.end(), row.env.begin(), row.env.end());
     Ran ran;
@@ -204,17 +205,18 @@ TEST_P(ReportTruth, TheThreeReportsSayWhatHappened) {
         return;
     }
     const support::RunSeen console = support::read_console(console_run.run.out, row.selected);
-    const support::RunSeen json = support::read_json(json_run.run.out, row.selected);
+    const support::RunSeen json_seen = support::read_json(json_run.run.out, row.selected);
     const support::RunSeen junit = support::read_junit(json_run.junit);
-    EXPECT_EQ(support::disagreements(console, json, junit), std::vector<std::string>{}) << shown;
+    EXPECT_EQ(support::disagreements(console, json_seen, junit), std::vector<std::string>{})
+        << shown;
     for (const auto& [name, verdict] : row.verdicts) {
-        EXPECT_EQ(support::name_of(json.tests.at(name).verdict), support::name_of(verdict))
+        EXPECT_EQ(support::name_of(json_seen.tests.at(name).verdict), support::name_of(verdict))
             << name << "\n"
             << shown;
     }
     EXPECT_EQ(console.tests.size(), row.selected.size()) << shown;
     for (const auto& [name, text] : row.output_has) {
-        const support::TestSeen& test = json.tests.at(name);
+        const support::TestSeen& test = json_seen.tests.at(name);
         std::string all = test.output;
         for (const std::string& failed : test.failed_tries) all += failed;
         EXPECT_NE(all.find(text), std::string::npos) << name << ": " << text << "\n" << shown;

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> events_of(const std::string& text) {
+std::vector<json> file_events(const std::string& text) {
     std::vector<json> events;
     for (const std::string& line : demo::lines_of(text)) events.push_back(json::parse(line));
     return events;
@@ -26,16 +26,16 @@ std::vector<json> events_of(const std::string& text) {
 TEST(ResultsFile, NamesTheRunAndKeepsEveryOutput) {
     const demo::StateDir state;
     const std::string path = state.path() + "/results.json";
-    const demo::DemoRun run = demo::run_demo_in(
-        state, {"--format", "json", "--json", path, "--test-threads", "1", "--shard", "2/2",
-                "--skip", "too", "alpha", "order"});
+    const demo::DemoRun run =
+        demo::run_demo_in(state, {"--format", "json", "--json", path, "--test-threads", "1",
+                                  "--shard", "2/2", "--skip", "too", "alpha", "order"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const json console_start = events_of(run.out).at(0);
+    const json console_start = file_events(run.out).at(0);
     for (const char* member : {"format", "label", "platform", "started_at", "tests"}) {
         EXPECT_FALSE(console_start.contains(member)) << member;
     }
 
-    const std::vector<json> events = events_of(state.read("results.json"));
+    const std::vector<json> events = file_events(state.read("results.json"));
     ASSERT_EQ(events.size(), 6u);
     const json& start = events[0];
     EXPECT_EQ(start["format"], "1.0");
@@ -74,7 +74,7 @@ TEST(ResultsFile, TakesTheLabelGivenAndLeavesTheConsoleAlone) {
     const demo::DemoRun run = demo::run_demo_in(state, with_file);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(demo::masked(run.out), demo::masked(demo::run_demo(args).out));
-    EXPECT_EQ(events_of(state.read("results.json")).at(0)["label"], "nightly <arm>");
+    EXPECT_EQ(file_events(state.read("results.json")).at(0)["label"], "nightly <arm>");
 }
 
 // A results file that cannot be written stops the run before any test runs.
@@ -84,8 +84,8 @@ TEST(ResultsFile, UnwritablePathRunsNothing) {
     const demo::DemoRun run = demo::run_demo_in(state, {"--json", path, "order_2"});
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "error: cannot write " + path +
-                           ": No such file or directory (os error 2)\n");
+    EXPECT_EQ(run.err,
+              "error: cannot write " + path + ": No such file or directory (os error 2)\n");
 }
 
 }  // namespace

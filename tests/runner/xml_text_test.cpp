@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/runner/replacement_character.h"
+
 namespace {
 
 using runner::XmlPlace;
@@ -15,7 +17,7 @@ struct EscapeCase {
     std::string expected;
 };
 
-const std::string fffd = "\xEF\xBF\xBD";
+using runner_tests::fffd;
 
 class XmlEscape : public testing::TestWithParam<EscapeCase> {};
 

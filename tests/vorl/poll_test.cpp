@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 /// Long enough for a poller to notice, short enough to keep the tests quick.
 constexpr auto stays_idle = 300ms;
-/// Generous bound for things that do happen; only reached when the tool is broken.
-constexpr auto at_most = 10s;
 
 // Pending messages are printed oldest first, deferred ones included, and removed.
 TEST(Poll, PrintsEveryPendingMessageInOrder) {

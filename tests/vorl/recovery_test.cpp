@@ -15,9 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Generous bound for things that do happen; only reached when the tool is broken.
-constexpr auto at_most = 10s;
-
 /// A pid no process can have: far above any pid_max the kernel allows.
 constexpr long dead_pid = 2147483646;
 

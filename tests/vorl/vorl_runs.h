@@ -18,6 +18,9 @@
 
 namespace vorl_test {
 
+/// Generous bound for things that do happen; only reached when the tool is broken.
+inline constexpr std::chrono::seconds at_most{10};
+
 /// A private sandbox home for one test, and runs of the reference tool inside it. Every run
 /// sets VORL_SESSION_ID explicitly (or removes it), so the test's own environment never leaks in.
 class ToolHome {

@@ -24,9 +24,9 @@ using process::utf8_from_wide;
 using process::wide_from_utf8;
 
 /// A folder of its own under the temporary folder, with blanks and non-ASCII letters.
-class Scratch : public windows_tests::ScratchFolder {
+class RunScratch : public windows_tests::ScratchFolder {
   public:
-    Scratch() : ScratchFolder(L"vorl run life \u00e5\u00df") {}
+    RunScratch() : ScratchFolder(L"vorl run life \u00e5\u00df") {}
 };
 
 /// Sets the variable `name` for the test's time.
@@ -64,14 +64,14 @@ bool process_gone(DWORD id) {
 }
 
 TEST(TemporaryFolder, IsTheSystemsWithoutItsClosingBackslash) {
-    const Scratch scratch;
+    const RunScratch scratch;
     const ScopedVariable tmp(L"TMP", scratch.path() / L"");
     EXPECT_EQ(process::temporary_folder(), utf8_from_wide(scratch.path().wstring()));
 }
 
 // TMP in 8.3 names, as on many machines: the folder is named as the user knows it.
 TEST(TemporaryFolder, HasItsLongNames) {
-    const Scratch scratch;
+    const RunScratch scratch;
     const fs::path sub = scratch.path() / L"long folder name \u00e9";
     fs::create_directories(sub);
     wchar_t short_name[MAX_PATH + 1];
@@ -88,7 +88,7 @@ std::string killed_run_program() {
 
 // In a run of its own: the stopping state of this test program's run is not its business.
 TEST(Sandbox, IsMadeOnceAndRemovedAtTheRunsEnd) {
-    const Scratch scratch;
+    const RunScratch scratch;
     const fs::path home = scratch.path() / L".tmpA\u00e9cd12";
     const windows_tests::ProgramRun run = windows_tests::run_program(
         killed_run_program(), "killed_run made \"" + utf8_from_wide(home.wstring()) + "\"");
@@ -99,7 +99,7 @@ TEST(Sandbox, IsMadeOnceAndRemovedAtTheRunsEnd) {
 }
 
 TEST(StandardStreams, APipeOrAFileIsNoTerminal) {
-    const Scratch scratch;
+    const RunScratch scratch;
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
@@ -125,7 +125,7 @@ class RunEnd : public testing::TestWithParam<EndedRun> {};
 // The child holds a file of the sandbox open, which no one can remove while it lives: a
 // sandbox that goes proves that the job ended the child first.
 TEST_P(RunEnd, TheJobEndsEveryProcessAndOnlyAGoodbyeKeepsTheSandbox) {
-    const Scratch scratch;
+    const RunScratch scratch;
     const fs::path sandbox = scratch.path() / L".tmpRun\u00f8";
     const std::string program =
         utf8_from_wide(windows_tests::beside_this_program(L"killed_run.exe").wstring());

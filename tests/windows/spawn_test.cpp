@@ -30,14 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using process::OutputStream;
 
-std::string beside_this_program(const wchar_t* name) {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return process::utf8_from_wide((fs::path(self).parent_path() / name).wstring());
+std::string program_beside(const wchar_t* name) {
+    return process::utf8_from_wide(windows_tests::beside_this_program(name).wstring());
 }
 
-const std::string kChild = beside_this_program(L"test_child.exe");
-const std::string kEcho = beside_this_program(L"echo_argv.exe");
+const std::string kChild = program_beside(L"test_child.exe");
+const std::string kEcho = program_beside(L"echo_argv.exe");
 
 /// What a child wrote and how it ended, served on this thread to the end of both streams.
 struct Ran {

@@ -1,3 +1,5 @@
+#include "vorl/inbox_watch.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 
-#include "vorl/inbox_watch.h"
 #include "vorl/path_text.h"
 #include "vorl/private_files.h"
 #include "vorl/process_stamp.h"
@@ -23,10 +24,6 @@ namespace vorl {
 // tombstone; the poller then finds its FIFO gone from the perch folder.
 
 namespace {
-
-[[noreturn]] void throw_system(const std::string& action, int code) {
-    throw ToolError{ExitCode::failure, system_error_text(action, code)};
-}
 
 bool is_fifo_at(const std::filesystem::path& path, struct stat& info) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);

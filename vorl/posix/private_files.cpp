@@ -1,3 +1,5 @@
+#include "vorl/private_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,16 +11,11 @@
 #include "vorl/file_extras.h"
 #include "vorl/host.h"
 #include "vorl/path_text.h"
-#include "vorl/private_files.h"
 #include "vorl/tool_error.h"
 
 namespace vorl {
 
 namespace {
-
-[[noreturn]] void throw_system(const std::string& action, int code) {
-    throw ToolError{ExitCode::failure, system_error_text(action, code)};
-}
 
 /// Owns a folder stream. (This file is compiled for strict POSIX, where libstdc++'s <memory>
 /// does not build, so no std::unique_ptr.)

@@ -22,10 +22,6 @@ namespace vorl {
 
 namespace {
 
-[[noreturn]] void throw_system(const std::string& action, int code) {
-    throw ToolError{ExitCode::failure, system_error_text(action, code)};
-}
-
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 /// FileDispositionInfoEx (Windows 10 1709), which MinGW-w64 10 declares only for a version
