@@ -21,12 +21,13 @@ constexpr int tests_per_file = 22;
 std::string transcript(int test, int run) {
     std::string text;
     for (int command = 0; command < 4; ++command) {
-        text += "$ env HOME=/tmp/.tmpAbC123 QEL_HOME=/tmp/.tmpAbC123/.qel /usr/bin/vorl send perch" +
-                std::to_string(test) + " \"message " + std::to_string(command) + " of run " +
-                std::to_string(run) + "\"\n[0.0" + std::to_string(command) +
-                "2 s] exit code 0 after 0.004 s\nstdout:\n  Sent to perch" + std::to_string(test) +
-                " (\x1b[32mdelivered\x1b[0m), id 4f2a9c" + std::to_string(command) +
-                "\nstderr: (empty)\n\n";
+        text +=
+            "$ env HOME=/tmp/.tmpAbC123 QEL_HOME=/tmp/.tmpAbC123/.qel /usr/bin/vorl send perch" +
+            std::to_string(test) + " \"message " + std::to_string(command) + " of run " +
+            std::to_string(run) + "\"\n[0.0" + std::to_string(command) +
+            "2 s] exit code 0 after 0.004 s\nstdout:\n  Sent to perch" + std::to_string(test) +
+            " (\x1b[32mdelivered\x1b[0m), id 4f2a9c" + std::to_string(command) +
+            "\nstderr: (empty)\n\n";
     }
     return text;
 }
@@ -48,9 +49,10 @@ std::string results_file(const std::string& label, const std::vector<std::string
                            {"file", "suite/native_vorl.cpp"},
                            {"line", 100 + test},
                            {"ignored", false},
-                           {"description", "Sets up a perch, sends it a message and requires "
-                                           "the tool to deliver it once, exit 0 and print the "
-                                           "marker."}});
+                           {"description",
+                            "Sets up a perch, sends it a message and requires "
+                            "the tool to deliver it once, exit 0 and print the "
+                            "marker."}});
     }
     std::string text =
         Json{{"type", "suite"},
@@ -72,31 +74,31 @@ std::string results_file(const std::string& label, const std::vector<std::string
     int passed = 0;
     int failed = 0;
     for (const int test : tests) {
-        text += Json{{"type", "test"}, {"event", "started"}, {"name", selection[test]}}.dump() + '\n';
+        text +=
+            Json{{"type", "test"}, {"event", "started"}, {"name", selection[test]}}.dump() + '\n';
         Json result{{"type", "test"}, {"name", selection[test]}};
         if (fails(test, run)) {
             ++failed;
-            result.update({{"event", "failed"},
-                           {"exec_time", 0.512},
-                           {"message", "send should exit 0, but exited 1"},
-                           {"location", "suite/native_vorl.cpp:120:19"},
-                           {"stdout", transcript(test, run) + "send should exit 0, but exited 1\n"}});
+            result.update(
+                {{"event", "failed"},
+                 {"exec_time", 0.512},
+                 {"message", "send should exit 0, but exited 1"},
+                 {"location", "suite/native_vorl.cpp:120:19"},
+                 {"stdout", transcript(test, run) + "send should exit 0, but exited 1\n"}});
         } else {
             ++passed;
-            result.update({{"event", "ok"}, {"exec_time", 0.212}, {"stdout", transcript(test, run)}});
+            result.update(
+                {{"event", "ok"}, {"exec_time", 0.212}, {"stdout", transcript(test, run)}});
         }
         text += result.dump() + '\n';
     }
-    return text + Json{{"type", "suite"},
-                       {"event", failed > 0 ? "failed" : "ok"},
-                       {"passed", passed},
-                       {"failed", failed},
-                       {"ignored", 0},
-                       {"measured", 0},
-                       {"filtered_out", 0},
-                       {"exec_time", 2.5}}
-                      .dump() +
-                  '\n';
+    return text +
+           Json{{"type", "suite"},   {"event", failed > 0 ? "failed" : "ok"},
+                {"passed", passed},  {"failed", failed},
+                {"ignored", 0},      {"measured", 0},
+                {"filtered_out", 0}, {"exec_time", 2.5}}
+               .dump() +
+           '\n';
 }
 
 bool write(const std::string& path, const std::string& text) {
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
     for (int test = 0; test < tests_per_file * count; ++test) selection.push_back(test_name(test));
     for (int shard = 1; shard <= count; ++shard) {
         std::vector<int> tests;
-        for (int test = shard - 1; test < tests_per_file * count; test += count) tests.push_back(test);
+        for (int test = shard - 1; test < tests_per_file * count; test += count)
+            tests.push_back(test);
         const std::string text = results_file("vorl (linux-x86_64)", selection, tests, shard, count,
                                               1, [](int, int) { return false; });
         if (!write(numbered(folder, "shard", shard), text)) return std::perror(folder.c_str()), 1;

@@ -30,12 +30,12 @@ std::span<const runner::TestCase> registry();
 /// Defines a suite test — a function without arguments or result — and registers it under its
 /// own name, with the position of that name (column 11, just after "VORL_TEST(") and its
 /// description. The body runs in a fixture::TestScope of its own (run_in_test_scope).
-#define VORL_TEST(name)                                                                      \
-    static void name##_body();                                                               \
-    static void name() {                                                                     \
-        fixture::run_in_test_scope(&name##_body);                                            \
-    }                                                                                        \
-    static const suite::TestRegistration name##_registration{runner::described(              \
+#define VORL_TEST(name)                                                                     \
+    static void name##_body();                                                              \
+    static void name() {                                                                    \
+        fixture::run_in_test_scope(&name##_body);                                           \
+    }                                                                                       \
+    static const suite::TestRegistration name##_registration{runner::described(             \
         runner::integration_test(#name, runner::TestSite{__FILE__, __LINE__, 11}, &(name)), \
-        name##_description)};                                                                \
+        name##_description)};                                                               \
     static void name##_body()

@@ -5,9 +5,10 @@
 // process leaves a job; on POSIX a process that left the group is found by its HOME where the
 // system allows it (core/home_sweep.h).
 
+#include "process/core/orphans.h"
+
 #include "process/child_registry.h"
 #include "process/core/child_calls.h"
-#include "process/core/orphans.h"
 
 namespace process {
 

@@ -1,7 +1,7 @@
+#include "process/executable_path.h"
+
 #include <filesystem>
 #include <system_error>
-
-#include "process/executable_path.h"
 
 namespace process {
 

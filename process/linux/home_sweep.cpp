@@ -1,3 +1,5 @@
+#include "process/core/home_sweep.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +13,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include "process/core/home_sweep.h"
 
 namespace process {
 namespace {

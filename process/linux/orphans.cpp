@@ -1,3 +1,5 @@
+#include "process/core/orphans.h"
+
 #include <dirent.h>
 #include <sys/prctl.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "process/child_registry.h"
-#include "process/core/orphans.h"
 
 namespace process {
 

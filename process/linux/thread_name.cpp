@@ -1,6 +1,6 @@
-#include <pthread.h>
-
 #include "process/thread_name.h"
+
+#include <pthread.h>
 
 namespace process {
 

@@ -1,9 +1,9 @@
+#include "process/posix/descriptor_extras.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "process/posix/descriptor_extras.h"
 
 namespace process {
 

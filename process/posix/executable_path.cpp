@@ -1,3 +1,5 @@
+#include "process/executable_path.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 
 #include "process/current_directory.h"
 #include "process/environment.h"
-#include "process/executable_path.h"
 
 namespace process {
 namespace {

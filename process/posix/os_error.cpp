@@ -1,7 +1,7 @@
+#include "process/os_error.h"
+
 #include <cerrno>
 #include <system_error>
-
-#include "process/os_error.h"
 
 namespace process {
 

@@ -1,8 +1,8 @@
+#include "process/platform_name.h"
+
 #include <sys/utsname.h>
 
 #include <cctype>
-
-#include "process/platform_name.h"
 
 namespace process {
 namespace {

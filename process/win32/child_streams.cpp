@@ -1,11 +1,12 @@
 // Serving a child's pipes on Windows: overlapped reads and writes on this process's ends, and
 // one WaitForMultipleObjects over their events, on the calling thread.
 
+#include "process/child_streams.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 
-#include "process/child_streams.h"
 #include "process/core/streams_loop.h"
 #include "process/win32/pipe_reading.h"
 

@@ -1,6 +1,7 @@
+#include "process/current_directory.h"
+
 #include <windows.h>
 
-#include "process/current_directory.h"
 #include "process/win32/wide_text.h"
 
 namespace process {

@@ -1,6 +1,7 @@
+#include "process/environment.h"
+
 #include <windows.h>
 
-#include "process/environment.h"
 #include "process/win32/wide_text.h"
 
 namespace process {

@@ -1,6 +1,7 @@
+#include "process/executable_path.h"
+
 #include <windows.h>
 
-#include "process/executable_path.h"
 #include "process/win32/wide_text.h"
 
 namespace process {

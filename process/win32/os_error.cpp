@@ -1,6 +1,7 @@
+#include "process/os_error.h"
+
 #include <windows.h>
 
-#include "process/os_error.h"
 #include "process/win32/wide_text.h"
 
 namespace process {

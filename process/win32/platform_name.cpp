@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "process/platform_name.h"
+
+#include <windows.h>
 
 namespace process {
 

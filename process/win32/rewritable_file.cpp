@@ -1,4 +1,5 @@
 #include "process/rewritable_file.h"
+
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
 

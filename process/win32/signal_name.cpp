@@ -1,8 +1,8 @@
+#include "process/signal_name.h"
+
 #include <csignal>
 #include <string>
 #include <utility>
-
-#include "process/signal_name.h"
 
 namespace process {
 

@@ -1,10 +1,10 @@
+#include "process/standard_streams.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <atomic>
-
-#include "process/standard_streams.h"
 
 namespace process {
 namespace {

@@ -1,6 +1,7 @@
+#include "process/thread_name.h"
+
 #include <windows.h>
 
-#include "process/thread_name.h"
 #include "process/win32/wide_text.h"
 
 namespace process {

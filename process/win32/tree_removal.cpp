@@ -1,10 +1,11 @@
+#include "process/tree_removal.h"
+
 #include <windows.h>
 
 #include <chrono>
 #include <string>
 
 #include "process/core/retry_budget.h"
-#include "process/tree_removal.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
 #include "text/windows_path.h"

@@ -20,6 +20,8 @@
 // - Process groups mean nothing here: the job holds every process of the run, so the watchdog
 //   passes over the records of groups.
 
+#include "process/core/watchdog_process.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -28,7 +30,6 @@
 #include <string>
 #include <utility>
 
-#include "process/core/watchdog_process.h"
 #include "process/file_descriptor.h"
 #include "process/result.h"
 #include "process/thread_name.h"

@@ -1,8 +1,9 @@
+#include "process/whole_file.h"
+
 #include <string>
 
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
-#include "process/whole_file.h"
 
 namespace process {
 namespace {
@@ -65,9 +66,8 @@ Result<std::string> read_whole_file(const std::string& path) {
 Result<Done> replace_file(const std::string& path, std::string_view bytes) {
     std::wstring temporary;
     DWORD error = write_new_file(path, temporary, bytes);
-    if (error == 0 &&
-        !::MoveFileExW(temporary.c_str(), wide_from_utf8(path).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !::MoveFileExW(temporary.c_str(), wide_from_utf8(path).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
     }
     if (error != 0) {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "process/win32/wide_text.h"
+
+#include <windows.h>
 
 namespace process {
 

@@ -23,11 +23,11 @@ struct TestSite {
 };
 
 /// One row of a test registry: the test's name, how the runner treats it, where it is
-/// defined, its body, and what it checks in words. A program fills its registry before it hands it to the runner (at
-/// start-up, when its tests register themselves, or as a fixed table) and never changes it
-/// during a run. Nothing
-/// in the runner reads `kind` or the end of the position; they keep the row a whole account of
-/// the test: what sort it is, and where its name ends as well as where it starts.
+/// defined, its body, and what it checks in words. A program fills its registry before it hands it
+/// to the runner (at start-up, when its tests register themselves, or as a fixed table) and never
+/// changes it during a run. Nothing in the runner reads `kind` or the end of the position; they
+/// keep the row a whole account of the test: what sort it is, and where its name ends as well as
+/// where it starts.
 struct TestCase {
     std::string_view name;
     bool ignored = false;

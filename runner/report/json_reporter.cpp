@@ -130,8 +130,7 @@ void JsonReporter::test_finished(const TestResult& result) {
             }
             // A results file keeps every test's output, an empty one too: the page then tells
             // a test that printed nothing from a report that kept nothing.
-            if (stream_ == JsonStream::results_file ||
-                (show_output_ && !result.output.empty())) {
+            if (stream_ == JsonStream::results_file || (show_output_ && !result.output.empty())) {
                 line.text("stdout", result.output);
             }
             break;

@@ -15,9 +15,9 @@ namespace runner {
 /// What names a run in its results, so that runs can be told apart and shards joined: what
 /// it is called, where and when it ran, and which part of which selection it took.
 struct RunIdentity {
-    std::string label;       ///< e.g. "vorl (linux-x86_64)"; empty when the run has none
-    std::string platform;    ///< e.g. "linux-x86_64"
-    std::string started_at;  ///< UTC, e.g. "2025-03-04T05:06:07Z"
+    std::string label;         ///< e.g. "vorl (linux-x86_64)"; empty when the run has none
+    std::string platform;      ///< e.g. "linux-x86_64"
+    std::string started_at;    ///< UTC, e.g. "2025-03-04T05:06:07Z"
     unsigned shard_index = 1;  ///< this run's part of the selection, 1-based
     unsigned shard_count = 1;
     std::vector<const TestCase*> cut_from;  ///< the selected tests before the shard was taken

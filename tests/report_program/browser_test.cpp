@@ -55,13 +55,12 @@ class Browser : public testing::Test {
 
         std::filesystem::create_directory(folder.file("tmp"));
         const std::string marker = folder.file("page.html");
-        const report_tests::Ran shown = report_tests::run_in(
-            folder, PROJECT_ROOT "/scripts/headless-chromium.sh",
-            {"file://" + folder.file("page.html") + after, "--dump-dom"},
-            {{"TMPDIR", folder.file("tmp")}, {"VORL_BROWSER_TEST", marker}});
+        const report_tests::Ran shown =
+            report_tests::run_in(folder, PROJECT_ROOT "/scripts/headless-chromium.sh",
+                                 {"file://" + folder.file("page.html") + after, "--dump-dom"},
+                                 {{"TMPDIR", folder.file("tmp")}, {"VORL_BROWSER_TEST", marker}});
         EXPECT_EQ(shown.exit_code, 0) << shown.err;
-        EXPECT_EQ(support::processes_with_env("VORL_BROWSER_TEST=" + marker),
-                  std::vector<pid_t>{});
+        EXPECT_EQ(support::processes_with_env("VORL_BROWSER_TEST=" + marker), std::vector<pid_t>{});
         EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp")));
         return report_tests::parse_page(shown.out);
     }
@@ -81,10 +80,11 @@ TEST_F(Browser, ShowsTheMatrixWithTheFilterAndTranscripts) {
         if (run == 1) {
             tests[0].result = failed("list empty should exit 0", "$ vorl list\nexit code 1\n");
         }
-        folder.write("run-" + std::to_string(run) + ".json",
-                     report_tests::made_results({"run " + std::to_string(run),
-                                                 "2025-01-0" + std::to_string(run + 1) + "T10:00:00Z",
-                                                 tests, run == 1 ? "failed" : "ok"}));
+        folder.write(
+            "run-" + std::to_string(run) + ".json",
+            report_tests::made_results({"run " + std::to_string(run),
+                                        "2025-01-0" + std::to_string(run + 1) + "T10:00:00Z", tests,
+                                        run == 1 ? "failed" : "ok"}));
     }
     const support::XmlDocument page =
         dom_of(folder, {"run-0.json", "run-1.json", "run-2.json"}, "?status=failed#r0-t0");

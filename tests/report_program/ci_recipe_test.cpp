@@ -81,27 +81,28 @@ const Recipe recipes[] = {
     {"gitlab-ci.yml", "linux",
      [](const YAML::Node& recipe) { return recipe[".shard"]["parallel"].as<int>(); },
      [](const YAML::Node& recipe, int index, int count) {
-         return Commands{script_of(recipe[".shard"]),
-                         {{"CI_NODE_INDEX", std::to_string(index)},
-                          {"CI_NODE_TOTAL", std::to_string(count)},
-                          {"PLATFORM", recipe["suite-linux"]["variables"]["PLATFORM"].as<std::string>()},
-                          {"CI_COMMIT_SHORT_SHA", "0123abc"}}};
+         return Commands{
+             script_of(recipe[".shard"]),
+             {{"CI_NODE_INDEX", std::to_string(index)},
+              {"CI_NODE_TOTAL", std::to_string(count)},
+              {"PLATFORM", recipe["suite-linux"]["variables"]["PLATFORM"].as<std::string>()},
+              {"CI_COMMIT_SHORT_SHA", "0123abc"}}};
      },
      [](const YAML::Node& recipe) {
          return Commands{script_of(recipe["report"]), {{"PLATFORMS", "linux"}}};
      }},
 };
 
-/// Runs `commands` in `folder` from a file, with bash as both CI engines do (-e, pipefail), with the suite,
-/// the reference tool and vorl-suite-report of this tree where the recipes' build steps leave
-/// them.
+/// Runs `commands` in `folder` from a file, with bash as both CI engines do (-e, pipefail), with
+/// the suite, the reference tool and vorl-suite-report of this tree where the recipes' build steps
+/// leave them.
 report_tests::Ran run_commands(const Folder& folder, Commands commands) {
     EXPECT_EQ(commands.script.find("${{"), std::string::npos)
         << "an expression the test does not give a value:\n"
         << commands.script;
-    commands.env.insert(commands.env.end(), {{"VORL_SUITE", SUITE},
-                                             {"VORL_EXE", VORL_TOOL},
-                                             {"VORL_SUITE_REPORT", REPORT}});
+    commands.env.insert(
+        commands.env.end(),
+        {{"VORL_SUITE", SUITE}, {"VORL_EXE", VORL_TOOL}, {"VORL_SUITE_REPORT", REPORT}});
     folder.write("step.sh", commands.script);
     return report_tests::run_in(folder, "/bin/bash",
                                 {"--noprofile", "--norc", "-e", "-o", "pipefail", "step.sh"},

@@ -91,19 +91,29 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsIt) {
 // where cmd.exe would run what follows an "&" in an argument.
 TEST(WindowsCommandLine, BatchFilesAreKnownByTheNameWindowsResolves) {
     const std::pair<std::string_view, bool> kNames[] = {
-        {"C:\\tools\\vorl.CMD", true}, {"vorl.bat", true},       {"x.bat.", true},
-        {"x.bat ", true},               {"x.BAT. .", true},       {"C:\\a b\\x.cmd...", true},
-        {"vorl.exe", false},            {"vorl.exe. ", false},    {"x.bat.exe", false},
-        {"x.bat\\", false},             {"C:\\x.bat\\vorl", false}, {"x.ba t", false},
+        {"C:\\tools\\vorl.CMD", true},
+        {"vorl.bat", true},
+        {"x.bat.", true},
+        {"x.bat ", true},
+        {"x.BAT. .", true},
+        {"C:\\a b\\x.cmd...", true},
+        {"vorl.exe", false},
+        {"vorl.exe. ", false},
+        {"x.bat.exe", false},
+        {"x.bat\\", false},
+        {"C:\\x.bat\\vorl", false},
+        {"x.ba t", false},
     };
     for (const auto& [name, batch] : kNames) EXPECT_EQ(text::is_batch_file(name), batch) << name;
 }
 
 TEST(WindowsCommandLine, ResolvedEndDropsTrailingDotsAndSpacesOfTheLastName) {
     const std::pair<std::string_view, std::string_view> kPaths[] = {
-        {"x.bat.", "x.bat"},         {"x.bat ", "x.bat"},     {"x.BAT. .", "x.BAT"},
-        {"C:\\d. \\x. ", "C:\\d. \\x"}, {"C:\\d\\", "C:\\d\\"},    {"C:\\d\\..", "C:\\d\\.."},
-        {"C:\\d\\.", "C:\\d\\."},      {"C:\\d\\ . ", "C:\\d\\"}, {"plain", "plain"},
+        {"x.bat.", "x.bat"},      {"x.bat ", "x.bat"},
+        {"x.BAT. .", "x.BAT"},    {"C:\\d. \\x. ", "C:\\d. \\x"},
+        {"C:\\d\\", "C:\\d\\"},   {"C:\\d\\..", "C:\\d\\.."},
+        {"C:\\d\\.", "C:\\d\\."}, {"C:\\d\\ . ", "C:\\d\\"},
+        {"plain", "plain"},
     };
     for (const auto& [path, resolved] : kPaths)
         EXPECT_EQ(text::windows_resolved_end(path), resolved) << path;
@@ -112,7 +122,7 @@ TEST(WindowsCommandLine, ResolvedEndDropsTrailingDotsAndSpacesOfTheLastName) {
 TEST(WindowsCommandLine, BatchFilesGoThroughCmdWithEveryArgumentQuoted) {
     const auto line =
         text::batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\my tools\\vorl.cmd",
-                                    {"send", "a & b", "(x) | y > z ^", "dir\\"});
+                                 {"send", "a & b", "(x) | y > z ^", "dir\\"});
     ASSERT_TRUE(std::holds_alternative<std::string>(line));
     EXPECT_EQ(std::get<std::string>(line),
               "\"C:\\Windows\\system32\\cmd.exe\" /d /e:on /v:off /s /c "

@@ -63,8 +63,8 @@ TEST(CreateProcessW, ABatchFileGetsEverySafeArgumentByteForByte) {
     for (const std::string& arg : support::kAwkward) {
         if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
     }
-    const auto line = text::batch_command_line(system_program(L"cmd.exe"),
-                                                  utf8_from_wide(batch.wstring()), safe);
+    const auto line =
+        text::batch_command_line(system_program(L"cmd.exe"), utf8_from_wide(batch.wstring()), safe);
     ASSERT_TRUE(std::holds_alternative<std::string>(line));
     EXPECT_EQ(run_and_split(system_program(L"cmd.exe"), std::get<std::string>(line)), safe);
     std::filesystem::remove_all(folder);

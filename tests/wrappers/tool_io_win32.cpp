@@ -57,8 +57,7 @@ std::wstring own_arguments() {
 /// and the given standard handles, which it inherits; its process, or nullptr.
 HANDLE start_reference(const std::wstring& arguments, HANDLE out, HANDLE err) {
     const std::wstring reference = process::wide_from_utf8(reference_tool());
-    std::wstring line =
-        process::wide_from_utf8(text::windows_command_line(reference_tool(), {}));
+    std::wstring line = process::wide_from_utf8(text::windows_command_line(reference_tool(), {}));
     if (!arguments.empty()) line += L" " + arguments;
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     for (HANDLE handle : {in, out, err}) {

@@ -1,3 +1,5 @@
+#include "vorl/file_extras.h"
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -5,8 +7,6 @@
 
 #include <cerrno>
 #include <string>
-
-#include "vorl/file_extras.h"
 
 namespace vorl {
 

@@ -1,3 +1,5 @@
+#include "vorl/inbox_watch.h"
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cstring>
 
 #include "vorl/inbox.h"
-#include "vorl/inbox_watch.h"
 #include "vorl/message.h"
 #include "vorl/path_text.h"
 #include "vorl/tool_error.h"

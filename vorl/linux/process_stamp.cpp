@@ -1,3 +1,5 @@
+#include "vorl/process_stamp.h"
+
 #include <signal.h>
 
 #include <cerrno>
@@ -5,7 +7,6 @@
 #include <climits>
 
 #include "vorl/private_files.h"
-#include "vorl/process_stamp.h"
 
 namespace vorl {
 

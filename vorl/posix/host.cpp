@@ -1,8 +1,8 @@
+#include "vorl/host.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-
-#include "vorl/host.h"
 
 namespace vorl {
 

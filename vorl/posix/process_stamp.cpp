@@ -1,11 +1,11 @@
+#include "vorl/process_stamp.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
-
-#include "vorl/process_stamp.h"
 
 namespace vorl {
 

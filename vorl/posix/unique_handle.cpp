@@ -1,8 +1,8 @@
+#include "vorl/unique_handle.h"
+
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "vorl/unique_handle.h"
 
 namespace vorl {
 

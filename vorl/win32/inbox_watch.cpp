@@ -1,8 +1,9 @@
+#include "vorl/inbox_watch.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "vorl/inbox_watch.h"
 #include "vorl/path_text.h"
 #include "vorl/private_files.h"
 #include "vorl/process_stamp.h"

@@ -1,8 +1,9 @@
+#include "vorl/unique_handle.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "vorl/unique_handle.h"
 #include "vorl/win32/errno_mapping.h"
 
 namespace vorl {
