@@ -220,7 +220,7 @@ TEST(Deliver, BodiesPastOneMebibyteSpillToATemporaryFile) {
             continue;
         }
         EXPECT_EQ(sent.exit_code(), 0) << c.size << sent.stderr_bytes;
-        EXPECT_EQ(home.run({"poll", "big"}).stdout_bytes,
+        EXPECT_EQ(home.run({"poll", "big", "--timeout", "5"}).stdout_bytes,
                   "__REPLY_TO__:src\n" + body + (body.ends_with('\n') ? "" : "\n"))
             << c.size;
         if (c.tmpdir) {
@@ -457,7 +457,8 @@ TEST(Live, CommuneReachesTheOtherPerchesOfTheSession) {
     EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
     EXPECT_EQ(out.stderr_bytes, "SENT:peer\nSENT:peer2\nCOMMUNED:speaker reached 2 perches\n");
     for (const char* peer : {"peer", "peer2"}) {
-        EXPECT_EQ(home.run({"poll", peer}).stdout_bytes, "__REPLY_TO__:speaker\nall hands\n");
+        EXPECT_EQ(home.run({"poll", peer, "--timeout", "5"}).stdout_bytes,
+                  "__REPLY_TO__:speaker\nall hands\n");
     }
     EXPECT_EQ(home.inbox_files("stranger"), std::vector<std::string>{});
     EXPECT_EQ(home.inbox_files("speaker"), std::vector<std::string>{});

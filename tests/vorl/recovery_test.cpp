@@ -181,8 +181,11 @@ TEST(Recovery, OwnersAreToldByTheirProcStartTime) {
 TEST(Recovery, AClosedOutputPutsTheClaimBack) {
     const ToolHome home;
     home.run({"setup", "p"});
-    auto spawned = process::Subprocess::spawn(process::SpawnPlan{
-        std::string(fixture::VORL_EXE), {"poll", "p"}, home.environment(std::nullopt), true});
+    // Bounded, so that a poller the message never reaches ends too.
+    auto spawned = process::Subprocess::spawn(process::SpawnPlan{std::string(fixture::VORL_EXE),
+                                                                 {"poll", "p", "--timeout", "10"},
+                                                                 home.environment(std::nullopt),
+                                                                 true});
     ASSERT_TRUE(spawned.ok());
     process::Subprocess poller = std::move(spawned).value();
     poller.stdin_pipe().close();
@@ -202,7 +205,7 @@ TEST(Recovery, AClosedOutputPutsTheClaimBack) {
         << err;
     EXPECT_EQ(home.inbox_files("p").size(), 1u);
     EXPECT_EQ(entries_starting(home.perch_dir("p"), ".claimed-"), std::vector<std::string>{});
-    EXPECT_EQ(home.run({"poll", "p"}).stdout_bytes, "__REPLY_TO__:f\nkept\n");
+    EXPECT_EQ(home.run({"poll", "p", "--timeout", "5"}).stdout_bytes, "__REPLY_TO__:f\nkept\n");
 }
 
 // Files a dead writer left half-written are removed by the next command that looks; those of

@@ -27,6 +27,17 @@ vorl::PerchRecord listener(const std::string& id) {
     return record;
 }
 
+/// What `step` returns; a ToolError it throws becomes a test failure that carries its message.
+template <typename Step>
+bool without_tool_error(Step step) {
+    try {
+        return step();
+    } catch (const vorl::ToolError& error) {
+        ADD_FAILURE() << error.message;
+        return false;
+    }
+}
+
 std::vector<std::string> registry_entries(const Scratch& scratch) {
     return vorl::sorted_entry_names(scratch.path() / "vorlery",
                                     [](std::string_view) { return true; });
@@ -51,7 +62,7 @@ TEST(StopRaces, ARefilledTombstoneIsEmptiedAgain) {
         });
         registry.register_perch(listener("p"));
         if (!keeps_refilling) {
-            EXPECT_TRUE(registry.remove_perch("p"));
+            EXPECT_TRUE(without_tool_error([&] { return registry.remove_perch("p"); }));
             EXPECT_EQ(calls, 2);
             EXPECT_EQ(registry_entries(scratch), std::vector<std::string>{});
             continue;
@@ -77,10 +88,11 @@ TEST(StopRaces, AStoreOvertakenByStopFindsNoPerch) {
     registry.register_perch(listener("p"));
     bool stopped = false;
     const vorl::Inbox inbox(registry.perch_dir("p"), [&](const fs::path& from, const fs::path& to) {
-        stopped = registry.remove_perch("p");
+        stopped = without_tool_error([&] { return registry.remove_perch("p"); });
         return vorl::rename_entry(from, to);
     });
-    EXPECT_FALSE(inbox.store("f", vorl::BodySpool::from_text("body\n"), false));
+    EXPECT_FALSE(without_tool_error(
+        [&] { return inbox.store("f", vorl::BodySpool::from_text("body\n"), false); }));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(registry_entries(scratch), std::vector<std::string>{});
 }
