@@ -44,6 +44,13 @@ BodySpool BodySpool::from_stdin() {
     }
 }
 
+BodySpool BodySpool::from_text(std::string text) {
+    BodySpool spool;
+    spool.size_ = text.size();
+    spool.memory_ = std::move(text);
+    return spool;
+}
+
 bool BodySpool::copy_to(NativeHandle file) const {
     if (!file_.is_open()) return write_fully(file, memory_);
     const CopyResult copied = copy_to_end(file_.get(), 0, file);

@@ -15,6 +15,9 @@ class BodySpool {
     /// Reads standard input to its end. Throws a ToolError when reading or spilling fails.
     static BodySpool from_stdin();
 
+    /// A body of the bytes `text`, held in memory whatever their size.
+    static BodySpool from_text(std::string text);
+
     /// Writes every byte of the body to `file`; false with errno set when that fails.
     bool copy_to(NativeHandle file) const;
 

@@ -57,8 +57,10 @@ void ClaimedMessage::consume() {
     claimed_path_.clear();
 }
 
-Inbox::Inbox(std::filesystem::path perch_dir)
-    : perch_dir_(std::move(perch_dir)), inbox_dir_(perch_dir_ / "inbox") {}
+Inbox::Inbox(std::filesystem::path perch_dir, Filing file_message)
+    : perch_dir_(std::move(perch_dir)),
+      inbox_dir_(perch_dir_ / "inbox"),
+      file_message_(std::move(file_message)) {}
 
 bool Inbox::store(const std::string& from, const BodySpool& body, bool deferred) const {
     recover_from_dead_processes();
@@ -82,7 +84,7 @@ bool Inbox::store(const std::string& from, const BodySpool& body, bool deferred)
                             system_error_text("write " + path_text(temp), error)};
         }
     }
-    if (!rename_entry(temp, inbox_dir_ / name)) {
+    if (!file_message_(temp, inbox_dir_ / name)) {
         const int error = errno;
         remove_file(temp);
         if (error == ENOENT) return false;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "vorl/body_spool.h"
+#include "vorl/private_files.h"
 #include "vorl/stored_message.h"
 
 namespace vorl {
@@ -50,8 +52,13 @@ struct TakeOutcome {
 /// a message claimed by a process that died before consuming it is put back.
 class Inbox {
   public:
-    /// The inbox of the perch in `perch_dir`; nothing is touched until a call.
-    explicit Inbox(std::filesystem::path perch_dir);
+    /// The call that files a written message into the inbox (rename_entry's contract).
+    using Filing = std::function<bool(const std::filesystem::path&, const std::filesystem::path&)>;
+
+    /// The inbox of the perch in `perch_dir`; nothing is touched until a call. `file_message`
+    /// is rename_entry but in tests, which use it to stop the perch just before a message is
+    /// filed, as a concurrent stop can.
+    explicit Inbox(std::filesystem::path perch_dir, Filing file_message = rename_entry);
 
     /// Stores a message from `from` with `body`; false when the perch does not exist (then
     /// nothing is left behind). Other failures throw a ToolError.
@@ -73,6 +80,7 @@ class Inbox {
 
     std::filesystem::path perch_dir_;
     std::filesystem::path inbox_dir_;
+    Filing file_message_;
 };
 
 }  // namespace vorl

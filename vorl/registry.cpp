@@ -37,7 +37,8 @@ std::string shown_record_path(const std::filesystem::path& registry, const std::
 
 }  // namespace
 
-Registry::Registry(const std::filesystem::path& data_home) : root_(data_home / "vorlery") {}
+Registry::Registry(const std::filesystem::path& data_home, TombstoneRemoval remove_tombstone)
+    : root_(data_home / "vorlery"), remove_tombstone_(std::move(remove_tombstone)) {}
 
 bool Registry::has_perch(const std::string& id) const {
     return entry_kind(perch_dir(id)) == EntryKind::folder &&
@@ -147,7 +148,7 @@ bool Registry::remove_perch(const std::string& id) const {
     // tombstone is emptied again until it is gone.
     int error = 0;
     for (int attempt = 0; attempt < tombstone_attempts; ++attempt) {
-        error = remove_tree(tombstone);
+        error = remove_tombstone_(tombstone);
         if (error != ENOTEMPTY && error != EEXIST) break;
     }
     if (error != 0) throw_system("remove " + path_text(tombstone), error);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,14 @@ struct LoadedRecords {
 /// folder that cannot be read is a thrown ToolError, never taken for an empty one.
 class Registry {
   public:
+    /// The call that empties and removes a stopped perch's tombstone (remove_tree's contract).
+    using TombstoneRemoval = std::function<int(const std::filesystem::path&)>;
+
     /// The registry inside `data_home`; nothing is created until a perch is registered.
-    explicit Registry(const std::filesystem::path& data_home);
+    /// `remove_tombstone` is remove_tree but in tests, which use it to refill a tombstone while
+    /// stop empties it, as a late writer can.
+    explicit Registry(const std::filesystem::path& data_home,
+                      TombstoneRemoval remove_tombstone = remove_tree);
 
     /// The folder of perch `id` (whether or not it exists).
     std::filesystem::path perch_dir(const std::string& id) const { return root_ / id; }
@@ -74,6 +81,7 @@ class Registry {
     void refresh(const PerchRecord& record) const;
 
     std::filesystem::path root_;
+    TombstoneRemoval remove_tombstone_;
 };
 
 }  // namespace vorl

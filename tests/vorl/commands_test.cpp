@@ -79,6 +79,44 @@ TEST(List, ListsPerchesAndSkipsBrokenRecords) {
     EXPECT_TRUE(contains(out.stderr_bytes, "broken")) << out.stderr_bytes;
 }
 
+// Each readable perch is one whole line, sorted by id; "No vorls." only when the registry holds
+// no perch folder at all (hidden debris is none); a broken record is named, never listed.
+TEST(List, ShowsEveryReadablePerchAsAWholeLine) {
+    const std::string alpha =
+        "alpha state=listener pid=4242 session=s1 started=2026-01-01T00:00:00Z\n";
+    const std::string beta = "beta state=signed-off pid=7 session= started=2026-01-01T00:00:00Z\n";
+    const struct {
+        const char* name;
+        bool good;
+        bool broken;
+        std::string out;
+        std::string err;  ///< "%" stands for the registry's path
+    } cases[] = {
+        {"no perch", false, false, "", "No vorls.\n"},
+        {"good perches", true, false, alpha + beta, ""},
+        {"good and broken", true, true, alpha + beta,
+         "vorl: skipping perch broken: %/broken/info.json: not a JSON object\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolHome home;
+        const auto registry = home.data_home() / "vorlery";
+        std::filesystem::create_directories(registry / ".stopped-2147483646-1-1-gone" / "inbox");
+        if (c.good) {
+            home.seed_perch("beta", record_json("beta", 7, "", "signed-off"));
+            home.seed_perch("alpha", record_json("alpha", 4242, "s1", "listener"));
+        }
+        if (c.broken) home.seed_perch("broken", "{not json");
+        std::string err = c.err;
+        if (const auto at = err.find('%'); at != std::string::npos) {
+            err.replace(at, 1, registry.string());
+        }
+        const auto out = home.run({"list"});
+        EXPECT_EQ(out.exit_code(), 0) << c.name;
+        EXPECT_EQ(out.stdout_bytes, c.out) << c.name;
+        EXPECT_EQ(out.stderr_bytes, err) << c.name;
+    }
+}
+
 // The record, marker and inbox exist with private permissions, the record in its exact form.
 TEST(Setup, CreatesThePerchLayout) {
     const ToolHome home;
@@ -149,6 +187,45 @@ TEST(Deliver, BodiesAreKeptByteForByte) {
         const std::string expected =
             "__REPLY_TO__:src\n" + body + (body.ends_with('\n') ? "" : "\n");
         EXPECT_EQ(home.run({"poll", "bin"}).stdout_bytes, expected);
+    }
+}
+
+// A body up to 1 MiB is held in memory; a larger one is spilled to a file in $TMPDIR, which the
+// run needs (there is none here) and which gives the body back byte for byte.
+TEST(Deliver, BodiesPastOneMebibyteSpillToATemporaryFile) {
+    constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
+    std::string patterned(3 * mebibyte + 17, '\0');
+    for (std::size_t i = 0; i < patterned.size(); ++i) {
+        patterned[i] = static_cast<char>((i * 7 + i / 65536) % 251);
+    }
+    const struct {
+        std::size_t size;
+        bool tmpdir;
+        bool spilled;
+    } cases[] = {
+        {mebibyte, false, false}, {mebibyte + 1, false, true}, {patterned.size(), true, true}};
+    for (const auto& c : cases) {
+        ToolHome home;
+        const auto tmpdir = home.home() / (c.tmpdir ? "tmp" : "missing");
+        if (c.tmpdir) std::filesystem::create_directories(tmpdir);
+        home.set_env("TMPDIR", tmpdir.string());
+        home.run({"setup", "big"});
+        const std::string body = patterned.substr(0, c.size);
+        const auto sent = home.run({"deliver", "big", "src"}, body);
+        if (c.spilled && !c.tmpdir) {
+            EXPECT_EQ(sent.exit_code(), 1) << c.size;
+            EXPECT_EQ(sent.stderr_bytes, "cannot create a temporary file in " + tmpdir.string() +
+                                             ": No such file or directory\n");
+            EXPECT_EQ(home.inbox_files("big"), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(sent.exit_code(), 0) << c.size << sent.stderr_bytes;
+        EXPECT_EQ(home.run({"poll", "big", "--timeout", "5"}).stdout_bytes,
+                  "__REPLY_TO__:src\n" + body + (body.ends_with('\n') ? "" : "\n"))
+            << c.size;
+        if (c.tmpdir) {
+            EXPECT_TRUE(std::filesystem::is_empty(tmpdir));
+        }
     }
 }
 
@@ -296,13 +373,56 @@ TEST(CommandLine, HelpDocumentsTheDecisions) {
     }
 }
 
-TEST(DataHome, NeitherVariableIsAClearError) {
-    fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
-    command.add_arg("list").remove_env("QEL_HOME").remove_env("HOME");
-    auto out = std::move(command).run();
-    ASSERT_TRUE(out.ok());
-    EXPECT_EQ(out.value().exit_code(), 2);
-    EXPECT_TRUE(contains(out.value().stderr_bytes, "QEL_HOME")) << out.value().stderr_bytes;
+// QEL_HOME when set and not empty, else $HOME/.qel; USERPROFILE counts on Windows alone.
+TEST(DataHome, QelHomeComesFirstThenHome) {
+    const ToolHome sandbox;
+    const auto h = sandbox.home();
+    const std::string home = h.string();
+    const std::string elsewhere = (h / "elsewhere").string();
+    const std::string profile = (h / "profile").string();
+    const struct {
+        const char* name;
+        std::optional<std::string> home_var;
+        std::optional<std::string> qel_home;
+        std::optional<std::filesystem::path> data_home;  ///< none: no data home at all
+    } cases[] = {
+        {"HOME alone", home, std::nullopt, h / ".qel"},
+        {"QEL_HOME alone", std::nullopt, elsewhere, h / "elsewhere"},
+        {"both, different", home, elsewhere, h / "elsewhere"},
+        {"QEL_HOME empty", home, "", h / ".qel"},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+        {"both empty", "", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fixture::ToolCommand command{std::string(fixture::VORL_EXE)};
+        command.add_arg("setup").add_arg("p").set_env("USERPROFILE", profile);
+        for (const auto& [name, value] :
+             {std::pair{"HOME", c.home_var}, {"QEL_HOME", c.qel_home}}) {
+            if (value) {
+                command.set_env(name, *value);
+            } else {
+                command.remove_env(name);
+            }
+        }
+        auto run = std::move(command).run();
+        ASSERT_TRUE(run.ok()) << c.name;
+        const auto& out = run.value();
+        if (c.data_home) {
+            EXPECT_EQ(out.exit_code(), 0) << c.name << out.stderr_bytes;
+            EXPECT_TRUE(std::filesystem::exists(*c.data_home / "vorlery" / "p" / "info.json"))
+                << c.name;
+        } else {
+            EXPECT_EQ(out.exit_code(), 2) << c.name;
+            EXPECT_EQ(out.stderr_bytes,
+                      "cannot find the data home: set QEL_HOME (or HOME, which gives HOME/.qel)\n")
+                << c.name;
+        }
+        // Nothing is made anywhere but in the data home the variables name.
+        for (const auto& place : {h / ".qel", h / "elsewhere", h / "profile"}) {
+            EXPECT_EQ(std::filesystem::exists(place), place == c.data_home) << c.name << place;
+            std::filesystem::remove_all(place);
+        }
+    }
 }
 
 // A message that cannot be decoded is reported and left where it is; the others are printed.
@@ -325,18 +445,28 @@ TEST(Poll, UnknownPerchWithoutSetup) {
     EXPECT_TRUE(contains(out.stderr_bytes, "NO_PERCH:nobody")) << out.stderr_bytes;
 }
 
+// A SENT line for each other perch of the session, then the count; a perch without a session
+// reaches nobody, not even the other perches without one.
 TEST(Live, CommuneReachesTheOtherPerchesOfTheSession) {
     const ToolHome home;
-    home.run({"setup", "speaker"}, "", "S");
-    home.run({"setup", "peer"}, "", "S");
+    for (const char* id : {"speaker", "peer", "peer2"}) home.run({"setup", id}, "", "S");
     home.run({"setup", "stranger"}, "", "T");
+    home.run({"setup", "loner"}, "", "");
+    home.run({"setup", "loner2"});
     const auto out = home.run({"live", "commune", "speaker"}, "all hands");
     EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
-    EXPECT_EQ(home.run({"poll", "peer"}).stdout_bytes, "__REPLY_TO__:speaker\nall hands\n");
+    EXPECT_EQ(out.stderr_bytes, "SENT:peer\nSENT:peer2\nCOMMUNED:speaker reached 2 perches\n");
+    for (const char* peer : {"peer", "peer2"}) {
+        EXPECT_EQ(home.run({"poll", peer, "--timeout", "5"}).stdout_bytes,
+                  "__REPLY_TO__:speaker\nall hands\n");
+    }
     EXPECT_EQ(home.inbox_files("stranger"), std::vector<std::string>{});
     EXPECT_EQ(home.inbox_files("speaker"), std::vector<std::string>{});
+    const auto alone = home.run({"live", "commune", "loner"}, "anyone?");
+    EXPECT_EQ(alone.exit_code(), 0) << alone.stderr_bytes;
+    EXPECT_EQ(alone.stderr_bytes, "COMMUNED:loner reached 0 perches\n");
+    EXPECT_EQ(home.inbox_files("loner2"), std::vector<std::string>{});
 }
-
 TEST(Live, SignoffAndRebootChangeTheRecordAndKeepTheInbox) {
     const ToolHome home;
     home.run({"setup", "me"}, "", "S");
@@ -350,6 +480,25 @@ TEST(Live, SignoffAndRebootChangeTheRecordAndKeepTheInbox) {
     EXPECT_EQ(download.exit_code(), 0);
     EXPECT_EQ(download.stdout_bytes, record + "\n__REPLY_TO__:x\nkept\n");
     EXPECT_EQ(home.inbox_files("me").size(), 1u);
+}
+
+// reboot takes the caller's session when VORL_SESSION_ID is set (and not empty); without one the
+// perch keeps the session it had. Either way it is the caller's listener again.
+TEST(Live, RebootTakesTheCallersSessionWhenItHasOne) {
+    const struct {
+        std::optional<std::string> session;
+        std::string kept;
+    } cases[] = {{std::nullopt, "S"}, {"", "S"}, {"T", "T"}};
+    for (const auto& c : cases) {
+        const ToolHome home;
+        home.seed_perch("me", record_json("me", 2147483646, "S", "signed-off"));
+        const auto out = home.run({"reboot", "me"}, "", c.session);
+        EXPECT_EQ(out.exit_code(), 0) << out.stderr_bytes;
+        EXPECT_EQ(out.stderr_bytes, "READY:me\n");
+        const std::string record = read_file(home.perch_dir("me") / "info.json");
+        EXPECT_TRUE(is_listener_record(record, "me", c.kept)) << record;
+        EXPECT_TRUE(contains(record, "\"pid\":" + std::to_string(::getpid()) + ",")) << record;
+    }
 }
 
 }  // namespace

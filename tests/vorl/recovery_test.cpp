@@ -1,12 +1,17 @@
 // What a crash or a race leaves behind: messages are never lost, debris does not stay.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "suite/fixture/vorl_exe.h"
+#include "tests/support/file_text.h"
 #include "tests/vorl/vorl_runs.h"
 #include "vorl/process_stamp.h"
 
@@ -33,6 +38,47 @@ std::vector<std::string> entries_starting(const std::filesystem::path& dir,
 /// Writes a message file as the tool stores it: sender line, then the body.
 void plant_file(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
+}
+
+/// A child of this test that is running (paused) or, with `ended`, a zombie: it exited and is
+/// not reaped until the test lets it go.
+class ChildProcess {
+  public:
+    explicit ChildProcess(bool ended) : pid_(::fork()) {
+        if (pid_ == 0) {
+            if (!ended) ::pause();
+            ::_exit(0);
+        }
+    }
+    ~ChildProcess() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_;
+};
+
+/// Fields 3 (state) and 22 (start time) of /proc/PID/stat, read here without the tool's code.
+std::pair<char, std::string> proc_state_and_start(pid_t pid) {
+    const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    return {values.at(0).at(0), values.at(19)};
+}
+
+/// Waits until the child has ended and is a zombie.
+void await_zombie(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + at_most;
+    while (proc_state_and_start(pid).first != 'Z' && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(proc_state_and_start(pid).first, 'Z');
 }
 
 // A poller killed while its reader stalls leaves a claim; the next poll puts the message
@@ -98,6 +144,70 @@ TEST(Recovery, ClaimsReturnOnlyWhenTheirOwnerEnded) {
     }
 }
 
+// An owner is the pid and the start time /proc keeps for it (field 22 of /proc/PID/stat): a
+// claim named so for a running process is left to it; a zombie has ended, so its claim comes
+// back and cleanup-session removes its perch, while a running pid's perch stays.
+TEST(Recovery, OwnersAreToldByTheirProcStartTime) {
+    if (vorl::current_process_stamp().start_ticks == 0) GTEST_SKIP() << "no start times here";
+    const ChildProcess running(false);
+    const ChildProcess zombie(true);
+    await_zombie(zombie.pid());
+    const struct {
+        pid_t owner;
+        bool returned;
+    } cases[] = {{running.pid(), false}, {zombie.pid(), true}};
+    for (const auto& c : cases) {
+        const ToolHome home;
+        home.run({"setup", "p"});
+        const std::string claim = ".claimed-" + std::to_string(c.owner) + "-" +
+                                  proc_state_and_start(c.owner).second +
+                                  "-1-00000000000000000001-0000000001-00000001.msg";
+        plant_file(home.perch_dir("p") / claim, "f\nheld\n");
+        const auto out = home.run({"poll", "p", "--timeout", "0.3"});
+        EXPECT_EQ(out.exit_code(), c.returned ? 0 : 3) << claim << out.stderr_bytes;
+        EXPECT_EQ(std::filesystem::exists(home.perch_dir("p") / claim), !c.returned) << claim;
+    }
+    const ToolHome home;
+    home.seed_perch("running", record_json("running", running.pid(), "", "listener"));
+    home.seed_perch("zombie", record_json("zombie", zombie.pid(), "", "listener"));
+    const auto out = home.run({"cleanup-session"});
+    EXPECT_EQ(out.stderr_bytes, "CLEANED:zombie\nCLEANUP:1 removed\n");
+    EXPECT_EQ(entries_starting(home.data_home() / "vorlery", ""),
+              std::vector<std::string>{"running"});
+}
+
+// A poller whose standard output was closed ends with exit 1 and the reason, not by SIGPIPE,
+// and the message it had claimed is back in the inbox at once.
+TEST(Recovery, AClosedOutputPutsTheClaimBack) {
+    const ToolHome home;
+    home.run({"setup", "p"});
+    // Bounded, so that a poller the message never reaches ends too.
+    auto spawned = process::Subprocess::spawn(process::SpawnPlan{std::string(fixture::VORL_EXE),
+                                                                 {"poll", "p", "--timeout", "10"},
+                                                                 home.environment(std::nullopt),
+                                                                 true});
+    ASSERT_TRUE(spawned.ok());
+    process::Subprocess poller = std::move(spawned).value();
+    poller.stdin_pipe().close();
+    // Closed before the message exists: whenever the poller prints it, its output is gone.
+    poller.stdout_pipe().close();
+    ASSERT_EQ(home.run({"deliver", "p", "f"}, "kept\n").exit_code(), 0);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(poller.stderr_pipe().get(), buffer, sizeof buffer)) > 0;) {
+        err.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto status = poller.wait();
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status.value().code(), std::optional<int>(1)) << err;
+    EXPECT_TRUE(err.ends_with("\ncannot write standard output: Broken pipe\n") ||
+                err == "cannot write standard output: Broken pipe\n")
+        << err;
+    EXPECT_EQ(home.inbox_files("p").size(), 1u);
+    EXPECT_EQ(entries_starting(home.perch_dir("p"), ".claimed-"), std::vector<std::string>{});
+    EXPECT_EQ(home.run({"poll", "p", "--timeout", "5"}).stdout_bytes, "__REPLY_TO__:f\nkept\n");
+}
+
 // Files a dead writer left half-written are removed by the next command that looks; those of
 // a running writer stay.
 TEST(Recovery, LeftoversOfDeadWritersAreSwept) {
@@ -110,10 +220,36 @@ TEST(Recovery, LeftoversOfDeadWritersAreSwept) {
     plant_file(perch / (".incoming-" + dead + "-1-00000000000000000001-1-1.msg"), "f\nhalf");
     plant_file(perch / (".tmp-" + dead + "-2-info.json"), "{");
     plant_file(perch / (".incoming-" + live + "-3-00000000000000000002-1-1.msg"), "f\nbusy");
+    plant_file(perch / (".tmp-" + live + "-4-ready"), "");
     EXPECT_EQ(home.run({"deliver", "p", "f"}, "new\n").exit_code(), 0);
-    EXPECT_EQ(entries_starting(perch, ".tmp-"), std::vector<std::string>{});
+    EXPECT_EQ(entries_starting(perch, ".tmp-"),
+              std::vector<std::string>{".tmp-" + live + "-4-ready"});
     EXPECT_EQ(entries_starting(perch, ".incoming-"),
               std::vector<std::string>{".incoming-" + live + "-3-00000000000000000002-1-1.msg"});
+}
+
+// Half-built perches and tombstones are swept by setup, stop and cleanup-session only when
+// their maker has ended: those of a setup or stop still running elsewhere stay.
+TEST(Recovery, DebrisOfARunningProcessStays) {
+    const vorl::ProcessStamp self = vorl::current_process_stamp();
+    const std::string live = std::to_string(self.pid) + "-" + std::to_string(self.start_ticks);
+    const std::string dead = std::to_string(dead_pid) + "-7";
+    const std::vector<std::string> kept{".new-" + live + "-1-q", ".stopped-" + live + "-2-q"};
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"setup", "other"}, {"stop", "other"}, {"cleanup-session"}}) {
+        const ToolHome home;
+        home.run({"setup", "p"});
+        const auto registry = home.data_home() / "vorlery";
+        for (const std::string& name :
+             {kept[0], kept[1], ".new-" + dead + "-3-q", ".stopped-" + dead + "-4-q"}) {
+            std::filesystem::create_directories(registry / name / "inbox");
+        }
+        const auto out = home.run(args);
+        EXPECT_EQ(out.exit_code(), 0) << ::testing::PrintToString(args) << out.stderr_bytes;
+        auto left = entries_starting(registry, ".");
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, kept) << ::testing::PrintToString(args);
+    }
 }
 
 // A perch folder without its record (a setup that failed half-way) is no perch: it takes no

@@ -41,6 +41,14 @@ fixture::ToolOutput ToolHome::run_as_nobody(std::vector<std::string> args) const
     return run_program(std::move(command), std::move(args), {}, std::nullopt);
 }
 
+fixture::ToolOutput ToolHome::run_wrapped(std::vector<std::string> wrapper,
+                                          std::vector<std::string> args, std::string input) const {
+    fixture::ToolCommand command{wrapper.at(0)};
+    for (std::size_t i = 1; i < wrapper.size(); ++i) command.add_arg(std::move(wrapper[i]));
+    command.add_arg(std::string(fixture::VORL_EXE));
+    return run_program(std::move(command), std::move(args), std::move(input), std::nullopt);
+}
+
 fixture::ToolOutput ToolHome::run_program(fixture::ToolCommand command,
                                           std::vector<std::string> args, std::string input,
                                           const std::optional<std::string>& session) const {

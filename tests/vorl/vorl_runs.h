@@ -45,6 +45,11 @@ class ToolHome {
     /// runs a copy of the tool that it can reach wherever the build tree lies.
     fixture::ToolOutput run_as_nobody(std::vector<std::string> args) const;
 
+    /// As run, with the tool started through `wrapper` (a program and the arguments that come
+    /// before the tool's path), such as a shell that sets a limit and then runs the tool.
+    fixture::ToolOutput run_wrapped(std::vector<std::string> wrapper, std::vector<std::string> args,
+                                    std::string input = {}) const;
+
     /// The environment changes every run of this home gets.
     process::EnvChanges environment(const std::optional<std::string>& session) const;
 

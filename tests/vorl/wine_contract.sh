@@ -109,7 +109,9 @@ vorl "" setup testid
 check "setup: READY:testid and vorlery/testid/ready" \
   '[ "$code" -eq 0 ] && [[ "$err" == *"READY:testid"* ]] && [ -f "$data_home/vorlery/testid/ready" ]'
 vorl "" list
-check "list after setup names the perch" '[ "$code" -eq 0 ] && [[ "$out" == testid\ state=listener* ]]'
+stamp='[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z'
+check "list after setup: the perch's whole line" \
+  '[ "$code" -eq 0 ] && [ -z "$err" ] && [[ "$out" =~ ^testid\ state=listener\ pid=[0-9]+\ session=\ started=$stamp$ ]]'
 
 vorl "hello" deliver testid sender
 check "deliver to a perch: SENT:testid" '[ "$code" -eq 0 ] && [[ "$err" == *"SENT:testid"* ]]'
@@ -129,6 +131,25 @@ check "the reply reaches the asker" '[ "$out" = "$(printf "__REPLY_TO__:testid\n
 vorl "again" reply asker testid
 check "reply with nothing to answer: NO_MESSAGES:asker, exit 1" \
   '[ "$code" -eq 1 ] && [[ "$err" == *"NO_MESSAGES:asker"* ]]'
+
+# Every other perch of the session hears a commune; reboot takes the caller's session.
+for id in c1 c2 c3; do VORL_SESSION_ID=S vorl "" setup "$id"; done
+vorl "all hands" live commune c1
+check "live commune: a SENT line for each other perch of the session" \
+  '[ "$code" -eq 0 ] && [ "$err" = "$(printf "SENT:c2\nSENT:c3\nCOMMUNED:c1 reached 2 perches")" ]'
+VORL_SESSION_ID=T vorl "" reboot c3
+check "reboot with VORL_SESSION_ID set takes that session" \
+  '[ "$code" -eq 0 ] && grep -qF "\"session_id\":\"T\"" "$data_home/vorlery/c3/info.json"'
+vorl "" stop c1
+vorl "" stop c2
+vorl "" stop c3
+
+# A body past 1 MiB is spilled to a temporary file and still comes back whole.
+big=$(head -c 2100000 /dev/zero | tr '\0' s)
+vorl "$big" deliver asker big
+vorl "" poll asker --timeout 5
+check "a body past 1 MiB comes back whole" \
+  '[ "$code" -eq 0 ] && [ "$out" = "$(printf "__REPLY_TO__:big\n%s" "$big")" ]'
 
 for args in "send target" "reply target" "reboot" "live signoff" "live commune" \
   "live psyche-download"; do
@@ -263,6 +284,10 @@ check "without QEL_HOME: HOME\\.qel" '[ -f "$work/from-home/.qel/vorlery/viahome
 vorl_from_batch viaprofile "HOME=" "USERPROFILE=$win_work\\from-profile"
 check "without QEL_HOME and HOME: USERPROFILE\\.qel" \
   '[ -f "$work/from-profile/.qel/vorlery/viaprofile/ready" ]'
+vorl_from_batch viaqel "QEL_HOME=$win_work\\qel-first" "HOME=$win_work\\home-second" \
+  "USERPROFILE=$win_work\\profile-third"
+check "QEL_HOME comes before HOME and USERPROFILE" \
+  '[ -f "$work/qel-first/vorlery/viaqel/ready" ] && [ ! -e "$work/home-second" ] && [ ! -e "$work/profile-third" ]'
 
 leftovers=$(find "$home" -name '.*-*' -o -name '.wake-*' | wc -l)
 check "nothing hidden left behind in the home" '[ "$leftovers" -eq 0 ]'
