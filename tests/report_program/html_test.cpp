@@ -108,8 +108,8 @@ TEST(HtmlPage, OneRunShowsEachTestAndItsTranscript) {
     for (xmlNode* link : find(page, "a", "filter")) {
         filters.push_back(attribute_of(link, "data-filter") + ' ' + attribute_of(link, "href"));
     }
-    EXPECT_EQ(filters, (std::vector<std::string>{"failed ?status=failed", "changed ?status=changed",
-                                                 "all ?status=all"}));
+    // Without a baseline nothing is changed: the filter is not offered.
+    EXPECT_EQ(filters, (std::vector<std::string>{"failed ?status=failed", "all ?status=all"}));
 }
 
 // Two runs: a matrix of tests by runs, every test any run holds once; a cell per test and run,
@@ -129,7 +129,7 @@ TEST(HtmlPage, TwoRunsMakeAMatrixWithTheirChanges) {
 
     xmlNode* summary = by_id(page, "change-summary");
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(text_of(summary), "1 newly failing, 1 fixed");
+    EXPECT_EQ(text_of(summary), "1 newly failing result in 1 test, 1 fixed result in 1 test");
 
     const std::vector<xmlNode*> rows = find(page, "tr", "test-row");
     const struct {
@@ -175,20 +175,23 @@ TEST(HtmlPage, TwoRunsMakeAMatrixWithTheirChanges) {
     EXPECT_NE(text_of(cells_of(rows[0])[1]).find("newly failing"), std::string::npos);
 }
 
-// With --baseline, every other run is compared with it, and it stands first; without a
-// baseline, three runs are not compared with one another, and a row changes where its runs
-// disagree.
+// With --baseline, every other run is compared with it, and it stands first, and the counts say
+// how many results and how many tests changed; without a baseline, three runs are not compared
+// with one another, and nothing is changed.
 TEST(HtmlPage, ComparesWithTheBaselineGiven) {
     const Folder folder;
     write_two_runs(folder);
-    folder.write("newer.json", folder.read("new.json"));
+    std::string newer = folder.read("new.json");
+    newer.replace(newer.find("\"new-run\""), 9, "\"newer-run\"");
+    folder.write("newer.json", newer);
     const support::XmlDocument compared =
         page_of(folder, {"new.json", "newer.json", "--baseline", "old.json"});
     ASSERT_TRUE(compared);
     ASSERT_EQ(find(compared, "th", "run").size(), 3u);
     EXPECT_NE(text_of(find(compared, "th", "run")[0]).find("old-run"), std::string::npos);
     ASSERT_NE(by_id(compared, "change-summary"), nullptr);
-    EXPECT_EQ(text_of(by_id(compared, "change-summary")), "2 newly failing, 2 fixed");
+    EXPECT_EQ(text_of(by_id(compared, "change-summary")),
+              "2 newly failing results in 1 test, 2 fixed results in 1 test");
 
     const support::XmlDocument uncompared = page_of(folder, {"old.json", "new.json", "newer.json"});
     ASSERT_TRUE(uncompared);
@@ -198,7 +201,8 @@ TEST(HtmlPage, ComparesWithTheBaselineGiven) {
         if (attribute_of(row, "data-changed") == "true")
             changed.push_back(attribute_of(row, "data-test"));
     }
-    EXPECT_EQ(changed, (std::vector<std::string>{"native_list_empty", "native_setup"}));
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    EXPECT_EQ(find(uncompared, "a", "filter").size(), 2u) << "failed and all, no changed";
 }
 
 // A tool that writes markup, terminal colour codes and bytes that are not UTF-8, and a label

@@ -76,6 +76,9 @@ std::vector<Json> events_of(const std::string& text);
 /// Each test's result among `events`: "NAME EVENT", sorted.
 std::vector<std::string> verdicts_of(const std::vector<Json>& events);
 
+/// `text` with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
 /// Events as a results file: one object a line.
 std::string text_of(const std::vector<Json>& events);
 
