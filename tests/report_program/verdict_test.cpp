@@ -187,9 +187,7 @@ TEST(Verdicts, MadeUpStatusesCountInTheSuitesWords) {
 /// `name` in `folder` with its start changed by `change`, written as `as`.
 void write_edited_start(const Folder& folder, const std::string& name, const std::string& as,
                         const std::function<void(Json&)>& change) {
-    std::vector<Json> events = report_tests::events_of(folder.read(name));
-    change(events.front());
-    folder.write(as, report_tests::text_of(events));
+    folder.write(as, report_tests::with_start(folder.read(name), change));
 }
 
 // compare refuses, with one line naming what differs and the option, a newer (or older) run that
