@@ -263,6 +263,13 @@ std::string runs_section(const Page& page) {
     return html + "</tbody></table></div>\n</section>\n";
 }
 
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
+/// How many of the runs a test fails in the list of failures names.
+constexpr std::size_t failure_runs_named = 5;
+
 /// Each test that fails a run once, with the runs it fails in (each a link to the transcript)
 /// and the first line of its first failure's message.
 std::string failures_section(const Page& page) {
@@ -273,21 +280,30 @@ std::string failures_section(const Page& page) {
         if (!rows[i].failed) continue;
         ++count;
         std::string runs;
+        std::size_t failing_runs = 0;
         const TestRecord* first_failure = nullptr;
         for (const PageColumn& column : page.layout.columns) {
             const TestRecord* record = rows[i].cells[column.shown()];
             if (record == nullptr || !fails_run(record->status)) continue;
             if (first_failure == nullptr) first_failure = record;
+            // A test that fails in many runs names the first few: the matrix shows the rest.
+            if (++failing_runs > failure_runs_named) continue;
             runs += std::string(runs.empty() ? "" : ", ") + "<a" +
                     html_attribute("href", "#" + transcript_id(column.shown(), i)) + ">" +
                     html_text(page.runs.size() > 1 ? page.runs[column.shown()].label
                                                    : std::string(status_label(record->status))) +
                     "</a>";
         }
+        if (failing_runs > failure_runs_named) {
+            runs += " and " + std::to_string(failing_runs - failure_runs_named) + " more";
+        }
         items += "<li" + html_attribute("data-test", rows[i].name) + "><a" +
                  html_attribute("href", "#" + test_section_id(i)) + "><code>" +
-                 html_text(rows[i].name) + "</code></a> " +
-                 (page.runs.size() > 1 ? "fails in " : "") + runs;
+                 html_text(rows[i].name) + "</code></a> ";
+        if (page.runs.size() > 1) {
+            items += "fails in " + plural(failing_runs, "run", "runs") + ": ";
+        }
+        items += runs;
         if (first_failure != nullptr && !failure_of(*first_failure).empty()) {
             items += ": <span class=\"message\">" +
                      html_text(first_line(failure_of(*first_failure), 160)) + "</span>";
@@ -297,10 +313,6 @@ std::string failures_section(const Page& page) {
     if (count == 0) return "";
     return "<section id=\"failures\">\n<h2>Failures (" + std::to_string(count) +
            (count == 1 ? " test" : " tests") + ")</h2>\n<ul>\n" + items + "</ul>\n</section>\n";
-}
-
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
 }
 
 /// "9 newly failing results in 4 tests, 1 fixed result in 1 test", counted over every column

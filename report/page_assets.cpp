@@ -102,7 +102,8 @@ pre.output { margin: .25rem 0 0; padding: .5rem; overflow-x: auto; white-space: 
                                 border-bottom: 1px solid var(--line); padding: .25rem 0; }
   #results.single th.test-name { display: contents; }
   #results.single tr.test-row > *, #results.single th.test-name > * { order: 4; border: none; }
-  #results.single th.test-name > a:first-child { order: 1; grid-column: 1; }
+  #results.single th.test-name > a:first-child { order: 1; grid-column: 1; min-width: 0;
+                                                overflow-wrap: anywhere; }
   #results.single td.cell { order: 2; grid-column: 2; }
   #results.single .source, #results.single .description { order: 3; grid-column: 1 / -1; }
   #results.single td.failure { order: 5; grid-column: 1 / -1; }

@@ -268,12 +268,13 @@ TEST(HtmlPage, MatrixReadsAtAGlance) {
         }
         items.push_back(line);
     }
-    EXPECT_EQ(items, (std::vector<std::string>{
-                         "native_stop_all fails in vorl 1.4 (windows), vorl 1.4 (macos): stop_all "
-                         "stderr should contain 'STOPPED:all', got: a line far longer than a cell "
-                         "shows it #test-1 #r1-t1 #r2-t1",
-                         "native_setup fails in vorl 1.4 (macos): setup should exit 0 #test-2 "
-                         "#r2-t2"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{
+                  "native_stop_all fails in 2 runs: vorl 1.4 (windows), vorl 1.4 (macos): stop_all "
+                  "stderr should contain 'STOPPED:all', got: a line far longer than a cell "
+                  "shows it #test-1 #r1-t1 #r2-t1",
+                  "native_setup fails in 1 run: vorl 1.4 (macos): setup should exit 0 #test-2 "
+                  "#r2-t2"}));
 
     xmlNode* cell = cells_of(find(page, "tr", "test-row").at(1))[1];
     EXPECT_EQ(texts_of(page, "span", "cell-message").at(0),
