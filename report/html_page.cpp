@@ -397,7 +397,7 @@ std::string page_title(const std::vector<RunResults>& runs) {
 }
 
 /// The rules that only this page needs: under ?status=failed, the columns in which nothing
-/// fails go.
+/// fails go, but for the baseline.
 std::string page_rules(const Page& page) {
     std::string rules;
     for (const PageColumn& column : page.layout.columns) {
@@ -406,7 +406,8 @@ std::string page_rules(const Page& page) {
             const TestRecord* record = row.cells[column.shown()];
             fails = fails || (record != nullptr && fails_run(record->status));
         }
-        if (fails || page.runs.size() == 1) continue;
+        // The baseline stays: it is what the cells that stand out are compared with.
+        if (fails || column.baseline || page.runs.size() == 1) continue;
         rules += "body[data-filter=\"failed\"] #results [data-run=\"" +
                  std::to_string(column.shown()) + "\"]";
         rules += " { display: none; }\n";
