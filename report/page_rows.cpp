@@ -8,6 +8,8 @@
 namespace report {
 namespace {
 
+/// The columns of `runs` (in order_for_page's order): consecutive runs of one label share one,
+/// but for the baseline, which stands alone.
 std::vector<PageColumn> columns_of(const std::vector<RunResults>& runs, bool first_is_baseline) {
     std::vector<PageColumn> columns;
     for (std::size_t r = 0; r < runs.size(); ++r) {
