@@ -3,11 +3,13 @@
 # (bench/results_maker: 22 tests a run, each with a transcript, three failures a run):
 #   - html of 10, 25, 50 and 100 runs, each one's time and page size against 10 runs' (growth
 #     linear in the runs reads 2.5, 5 and 10);
+#   - html of 10 and 100 runs of one label (one tool's history: one column, a strip of outcomes
+#     per test), and the ratio of 100 to 10;
 #   - merge of 100 shard files of one run;
 #   - headless Chromium (scripts/headless-chromium.sh --screenshot, which waits until the page
 #     has loaded and takes the first screen) opening the 100-run page, against an empty page:
 #     the difference is what showing the page takes beyond starting the browser.
-# Goals: html of 100 runs <= 1 s, merge of 100 shards <= 0.5 s, the 100-run page shown within
+# Goals: html of 100 runs <= 1 s, of 100 runs of one label <= 1 s, merge of 100 shards <= 0.5 s, the 100-run page shown within
 # 2 s of opening it; exits 1 when one is missed.
 #   bench/report_bench.sh [BUILD_DIR]    (default build/)
 set -euo pipefail
@@ -22,8 +24,9 @@ command -v hyperfine >/dev/null || { echo "hyperfine is not installed" >&2; exit
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorl-report-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/runs" "$work/shards"
+mkdir "$work/runs" "$work/shards" "$work/history"
 "$maker" runs 100 "$work/runs"
+"$maker" history 100 "$work/history"
 "$maker" shards 100 "$work/shards"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
 
@@ -46,6 +49,14 @@ hyperfine --shell=none --warmup 2 --runs 10 --export-json "$work/html.json" \
   -n "html, 10 runs" -n "html, 25 runs" -n "html, 50 runs" -n "html, 100 runs" "${commands[@]}"
 mapfile -t html_means < <(means "$work/html.json")
 mapfile -t html_cpu < <(cpu_means "$work/html.json")
+
+# The history's files are given newest first: the page orders them by their start.
+hyperfine --shell=none --warmup 2 --runs 10 --export-json "$work/history.json" \
+  -n "html, 10 runs of one label" -n "html, 100 runs of one label" \
+  "$report html $(printf "$work/history/history-%03d.json " $(seq 10 -1 1))-o $work/history-10.html" \
+  "$report html $(printf "$work/history/history-%03d.json " $(seq 100 -1 1))-o $work/history-100.html"
+mapfile -t history_means < <(means "$work/history.json")
+mapfile -t history_cpu < <(cpu_means "$work/history.json")
 
 hyperfine --shell=none --warmup 2 --runs 10 --export-json "$work/merge.json" -n "merge, 100 shards" \
   "$report merge $(printf "$work/shards/shard-%03d.json " $(seq 1 100))-o $work/merged.json"
@@ -70,15 +81,26 @@ for i in "${!counts[@]}"; do
     'BEGIN { printf "%4d  %7.3f s  %5.2f  %7.3f s  %5.2f  %6.2f MB  %6.2f\n",
              n, t, t / bt, c, c / bc, s / 1e6, s / bs }'
 done
+for i in 0 1; do
+  n=$([ "$i" = 0 ] && echo 10 || echo 100)
+  awk -v n="$n" -v t="${history_means[$i]}" -v bt="${history_means[0]}" \
+    -v c="${history_cpu[$i]}" -v bc="${history_cpu[0]}" -v s="$(stat -c %s "$work/history-$n.html")" \
+    -v bs="$(stat -c %s "$work/history-10.html")" \
+    'BEGIN { printf "%4d  %7.3f s  %5.2f  %7.3f s  %5.2f  %6.2f MB  %6.2f   (runs of one label)\n",
+             n, t, t / bt, c, c / bc, s / 1e6, s / bs }'
+done
 awk -v html="${html_means[3]}" -v html_cpu="${html_cpu[3]}" -v merge="$merge_mean" \
+  -v history="${history_means[1]}" -v history_cpu="${history_cpu[1]}" \
   -v merge_cpu="$merge_cpu" -v empty="${browser_means[0]}" -v page="${browser_means[1]}" \
   -v empty_cpu="${browser_cpu[0]}" -v page_cpu="${browser_cpu[1]}" 'BEGIN {
     shown = page - empty
     printf "html, 100 runs: %.3f s (processor %.3f s; goal <= 1 s): %s\n", html, html_cpu,
       html <= 1 ? "met" : "MISSED"
+    printf "html, 100 runs of one label: %.3f s (processor %.3f s; goal <= 1 s): %s\n", history,
+      history_cpu, history <= 1 ? "met" : "MISSED"
     printf "merge, 100 shards: %.3f s (processor %.3f s; goal <= 0.5 s): %s\n", merge, merge_cpu,
       merge <= 0.5 ? "met" : "MISSED"
     printf "chromium: the 100-run page %.2f s from its start (processor %.2f s), an empty page %.2f s (processor %.2f s): shown %.2f s after opening (goal <= 2 s): %s\n",
       page, page_cpu, empty, empty_cpu, shown, shown <= 2 ? "met" : "MISSED"
-    exit (html <= 1 && merge <= 0.5 && shown <= 2) ? 0 : 1
+    exit (html <= 1 && history <= 1 && merge <= 0.5 && shown <= 2) ? 0 : 1
   }'

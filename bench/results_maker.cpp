@@ -3,6 +3,8 @@
 //                                  transcript of about 1.5 KB, three failures in each run
 //   results_maker shards N FOLDER  the N shards of one run of 22 * N tests, FOLDER/shard-001.json
 //                                  ...: 22 tests in each, all passed
+//   results_maker history N FOLDER as runs, but all of one label, each started an hour after the
+//                                  one before: one tool's history, FOLDER/history-001.json ...
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,11 +40,18 @@ std::string test_name(int index) {
     return name;
 }
 
+/// When run `run` of a history started: an hour after run `run - 1`.
+std::string hour_of(int run) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2025-01-%02dT%02d:00:00Z", 1 + run / 24, run % 24);
+    return text;
+}
+
 /// One results file: of the tests `selection` names, those at the indexes `tests` ran (shard
 /// `index` of `count`); those `fails` names for `run` failed.
-std::string results_file(const std::string& label, const std::vector<std::string>& selection,
-                         const std::vector<int>& tests, int index, int count, int run,
-                         bool (*fails)(int test, int run)) {
+std::string results_file(const std::string& label, const std::string& started_at,
+                         const std::vector<std::string>& selection, const std::vector<int>& tests,
+                         int index, int count, int run, bool (*fails)(int test, int run)) {
     Json entries = Json::array();
     for (const int test : tests) {
         entries.push_back({{"name", selection[test]},
@@ -64,7 +73,7 @@ std::string results_file(const std::string& label, const std::vector<std::string
              {"vorl", "/usr/bin/vorl"},
              {"suite_version", "0.2.0"},
              {"suite_revision", "abc1234"},
-             {"started_at", "2025-01-01T10:00:00Z"},
+             {"started_at", started_at},
              {"shard", {{"index", index}, {"count", count}}},
              {"selection", selection},
              {"filters", {{"include", Json::array()}, {"skip", Json::array()}, {"exact", false}}},
@@ -116,15 +125,15 @@ std::string numbered(const std::string& folder, const char* kind, int number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string usage = "usage: results_maker runs|shards N FOLDER\n";
+    const std::string usage = "usage: results_maker runs|shards|history N FOLDER\n";
     if (argc != 4) return std::fputs(usage.c_str(), stderr), 2;
     const std::string kind = argv[1];
     const int count = std::atoi(argv[2]);
     const std::string folder = argv[3];
-    if ((kind != "runs" && kind != "shards") || count < 1) {
+    if ((kind != "runs" && kind != "shards" && kind != "history") || count < 1) {
         return std::fputs(usage.c_str(), stderr), 2;
     }
-    if (kind == "runs") {
+    if (kind == "runs" || kind == "history") {
         std::vector<std::string> selection;
         std::vector<int> tests;
         for (int test = 0; test < tests_per_file; ++test) {
@@ -137,9 +146,14 @@ int main(int argc, char** argv) {
                    test == (run * 5 + 11) % tests_per_file;
         };
         for (int run = 1; run <= count; ++run) {
-            const std::string text = results_file("vorl build " + std::to_string(run), selection,
-                                                  tests, 1, 1, run, fails);
-            if (!write(numbered(folder, "run", run), text)) return std::perror(folder.c_str()), 1;
+            const bool history = kind == "history";
+            const std::string text =
+                results_file(history ? "vorl nightly" : "vorl build " + std::to_string(run),
+                             history ? hour_of(run) : "2025-01-01T10:00:00Z", selection, tests, 1,
+                             1, run, fails);
+            if (!write(numbered(folder, history ? "history" : "run", run), text)) {
+                return std::perror(folder.c_str()), 1;
+            }
         }
         return 0;
     }
@@ -149,8 +163,9 @@ int main(int argc, char** argv) {
         std::vector<int> tests;
         for (int test = shard - 1; test < tests_per_file * count; test += count)
             tests.push_back(test);
-        const std::string text = results_file("vorl (linux-x86_64)", selection, tests, shard, count,
-                                              1, [](int, int) { return false; });
+        const std::string text =
+            results_file("vorl (linux-x86_64)", "2025-01-01T10:00:00Z", selection, tests, shard,
+                         count, 1, [](int, int) { return false; });
         if (!write(numbered(folder, "shard", shard), text)) return std::perror(folder.c_str()), 1;
     }
     return 0;

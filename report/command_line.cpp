@@ -3,25 +3,32 @@
 #include <algorithm>
 
 #include "report/input_error.h"
+#include "report/source_link.h"
 
 namespace report {
 namespace {
 
 const CommandInfo commands[] = {
-    {Command::html, "html", "html RESULTS... -o FILE [--baseline OLD]",
+    {Command::html, "html", "html RESULTS... -o FILE [--baseline OLD] [--source-url URL]",
      "one self-contained HTML page: a run's tests with their transcripts, or a matrix of tests "
-     "by runs in which every cell opens that test's transcript in that run; with exactly two "
-     "runs, or --baseline, the cells that newly fail or were fixed stand out"},
+     "by runs in which every cell opens that test's transcript in that run; runs of one label "
+     "are one column with each test's history over them, ordered by their start; the shards "
+     "of a run are merged as merge does; with exactly two runs, or --baseline, the cells that "
+     "newly fail or were fixed stand out"},
     {Command::merge, "merge", "merge SHARDS... -o RESULTS [--junit FILE]",
      "join the shard files of one run into one results file, refusing shards that do not prove "
      "the run complete: a shard missing or given twice, a test in two shards, shards of "
      "different selections or suite revisions, an interrupted shard, a file cut short"},
-    {Command::compare, "compare", "compare OLD NEW [--format text|markdown|json]",
+    {Command::compare, "compare",
+     "compare OLD NEW [--format text|markdown|json] "
+     "[--allow-different-selection]",
      "put every test into one group: newly failing, fixed, still failing, still passing, added "
-     "or gone; exit status 1 when a test newly fails"},
+     "or gone; exit status 1 when a test newly fails. Refuses a shard, and runs cut from "
+     "different selections of tests, unless --allow-different-selection"},
     {Command::summary, "summary", "summary RESULTS... [-o FILE]",
-     "Markdown for a CI job's page: a table of each run's counts, then the failing tests with "
-     "the first line of their messages, within 1 MiB"},
+     "Markdown for a CI job's page: a table of each run's counts as the suite's last line gives "
+     "them (a shard says which), then the tests that fail the run with the first line of their "
+     "messages, within 1 MiB"},
 };
 
 const OptionInfo options[] = {
@@ -46,6 +53,18 @@ const OptionInfo options[] = {
      "text|markdown|json",
      "compare: the form of the output (default: text)",
      {Command::compare}},
+    {"--allow-different-selection",
+     "",
+     "",
+     "compare: compare a shard, or runs cut from different selections of tests, listing first "
+     "the tests the newer run left out (gone)",
+     {Command::compare}},
+    {"--source-url",
+     "",
+     "URL",
+     "html: make each test's FILE:LINE a link to URL followed by FILE#LLINE (e.g. a "
+     "repository's address of the suite's files at its revision)",
+     {Command::html}},
     {"--help", "-h", "", "show this text", {}},
     {"--version", "", "", "print the program's version", {}},
 };
@@ -82,6 +101,14 @@ void apply(Request& request, const OptionInfo& option, const std::string& value)
             throw InputError("invalid value '" + value +
                              "' for --format: expected text, markdown or json");
         }
+    } else if (option.name == "--allow-different-selection") {
+        request.allow_different_selection = true;
+    } else if (option.name == "--source-url") {
+        if (!is_source_url(value)) {
+            throw InputError("invalid value '" + value +
+                             "' for --source-url: expected an http:// or https:// address");
+        }
+        request.source_url = value;
     } else if (option.name == "--help") {
         request.mode = Request::Mode::help;
     } else if (option.name == "--version") {

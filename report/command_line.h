@@ -22,6 +22,8 @@ struct Request {
     std::string junit;               ///< merge --junit; empty: none
     std::string baseline;            ///< html --baseline; empty: none
     CompareFormat format = CompareFormat::text;
+    bool allow_different_selection = false;  ///< compare --allow-different-selection
+    std::string source_url;                  ///< html --source-url; empty: no links
 };
 
 /// One option, as parsing, --help and the completion script know it.

@@ -8,6 +8,7 @@
 #include "report/junit_document.h"
 #include "report/merge.h"
 #include "report/output_file.h"
+#include "report/page_rows.h"
 #include "report/results_reader.h"
 #include "report/summary.h"
 
@@ -25,8 +26,13 @@ int html(const Request& request) {
     std::vector<RunResults> runs;
     if (!request.baseline.empty()) runs.push_back(read_results(request.baseline));
     for (RunResults& run : read_all(request.files)) runs.push_back(std::move(run));
+    runs = join_shards(std::move(runs));
+    // Runs of one label are one tool's history, in the order they started; a baseline given
+    // stays first.
+    order_for_page(runs, !request.baseline.empty());
     const bool first_is_baseline = !request.baseline.empty() || runs.size() == 2;
-    write_output(request.output, html_page(runs, first_is_baseline));
+    write_output(request.output,
+                 html_page(runs, PageOptions{first_is_baseline, request.source_url}));
     return 0;
 }
 
@@ -43,7 +49,7 @@ int merge(const Request& request) {
 int compare(const Request& request) {
     const RunResults older = read_results(request.files[0]);
     const RunResults newer = read_results(request.files[1]);
-    const Comparison comparison = compare_runs(older, newer);
+    const Comparison comparison = compare_runs(older, newer, request.allow_different_selection);
     switch (request.format) {
         case CompareFormat::text:
             write_output(request.output, comparison_text(comparison));

@@ -1,6 +1,9 @@
 #include "report/compare.h"
 
+#include "report/input_error.h"
 #include "report/markdown_text.h"
+#include "report/result_matrix.h"
+#include "report/run_selection.h"
 #include "report/shown_text.h"
 
 namespace report {
@@ -27,13 +30,26 @@ std::string run_line(const RunResults& run) {
            shown_text(run.started_at) + ", suite " + shown_text(run.suite());
 }
 
+Json counts_json(const RunCounts& counts) {
+    return Json{{"passed", counts.passed},
+                {"failed", counts.failed},
+                {"ignored", counts.ignored},
+                {"flaky", counts.flaky},
+                {"failed_as_expected", counts.failed_as_expected},
+                {"unexpectedly_passing", counts.unexpectedly_passing},
+                {"not_run", counts.not_run},
+                {"interrupted", counts.interrupted}};
+}
+
 Json run_json(const RunResults& run) {
     return Json{{"file", run.path},
                 {"label", run.label},
                 {"platform", run.platform},
                 {"started_at", run.started_at},
                 {"suite_version", run.suite_version},
-                {"suite_revision", run.suite_revision}};
+                {"suite_revision", run.suite_revision},
+                {"shard", Json{{"index", run.shard_index}, {"count", run.shard_count}}},
+                {"counts", counts_json(run.counts())}};
 }
 
 }  // namespace
@@ -44,29 +60,37 @@ std::size_t Comparison::count(Change change) const {
     return n;
 }
 
-Comparison compare_runs(const RunResults& older, const RunResults& newer) {
-    Comparison comparison{&older, &newer, {}};
-    for (std::size_t i = 0; i < newer.tests.size(); ++i) {
-        const std::size_t old_index = older.find(newer.tests[i].name);
-        const TestRecord* old_record =
-            old_index < older.tests.size() ? &older.records[old_index] : nullptr;
-        comparison.tests.push_back(
-            ComparedTest{newer.tests[i].name, Change::unjudged, old_record, &newer.records[i]});
+std::vector<Change> Comparison::group_order() const {
+    if (!selection_difference.empty()) {
+        return {Change::gone,          Change::newly_failing, Change::fixed,
+                Change::still_failing, Change::still_passing, Change::added,
+                Change::unjudged};
     }
-    for (std::size_t i = 0; i < older.tests.size(); ++i) {
-        if (newer.find(older.tests[i].name) < newer.tests.size()) continue;
-        comparison.tests.push_back(
-            ComparedTest{older.tests[i].name, Change::unjudged, &older.records[i], nullptr});
+    return {Change::newly_failing, Change::fixed, Change::still_failing, Change::still_passing,
+            Change::added,         Change::gone,  Change::unjudged};
+}
+
+Comparison compare_runs(const RunResults& older, const RunResults& newer,
+                        bool allow_different_selection) {
+    const std::string difference = selection_difference(older, newer);
+    if (!difference.empty() && !allow_different_selection) {
+        throw InputError(difference +
+                         ": compare whole runs of one selection (join shards with merge first), "
+                         "or give --allow-different-selection");
     }
-    for (ComparedTest& test : comparison.tests) {
-        test.change = change_between(verdict_in(test.older), verdict_in(test.newer));
+    Comparison comparison{&older, &newer, {}, difference};
+    for (const MatrixRow& row :
+         result_matrix(std::vector<const RunResults*>{&older, &newer}).rows) {
+        comparison.tests.push_back(ComparedTest{
+            row.name, change_between(verdict_in(row.cells[0]), verdict_in(row.cells[1])),
+            row.cells[0], row.cells[1]});
     }
     return comparison;
 }
 
 std::string change_counts(const Comparison& comparison) {
     std::string text;
-    for (const Change change : report_order) {
+    for (const Change change : comparison.group_order()) {
         const std::size_t n = comparison.count(change);
         if (change == Change::unjudged && n == 0) continue;
         if (!text.empty()) text += ", ";
@@ -76,11 +100,17 @@ std::string change_counts(const Comparison& comparison) {
 }
 
 std::string comparison_text(const Comparison& comparison) {
-    std::string text =
-        "old: " + run_line(*comparison.older) + " (" + shown_text(comparison.older->path) +
-        ")\nnew: " + run_line(*comparison.newer) + " (" + shown_text(comparison.newer->path) +
-        ")\n" + change_counts(comparison) + "\n";
-    for (const Change change : report_order) {
+    std::string text;
+    for (const auto& [side, run] :
+         {std::pair{"old", comparison.older}, std::pair{"new", comparison.newer}}) {
+        text += std::string(side) + ": " + run_line(*run) + " (" + shown_text(run->path) +
+                ")\n     " + counts_words(run->counts()) + '\n';
+    }
+    if (!comparison.selection_difference.empty()) {
+        text += "different selections: " + shown_text(comparison.selection_difference) + '\n';
+    }
+    text += change_counts(comparison) + "\n";
+    for (const Change change : comparison.group_order()) {
         const std::size_t n = comparison.count(change);
         if (n == 0) continue;
         text += '\n' + std::string(change_words(change)) + " (" + std::to_string(n) + "):\n";
@@ -101,16 +131,20 @@ std::string comparison_text(const Comparison& comparison) {
 
 std::string comparison_markdown(const Comparison& comparison) {
     std::string text =
-        "### vorl-suite: what changed\n\n| | Run | Platform | Started | Suite |\n"
-        "|---|---|---|---|---|\n";
+        "### vorl-suite: what changed\n\n| | Run | Platform | Started | Suite | Tests |\n"
+        "|---|---|---|---|---|---|\n";
     for (const auto& [side, run] :
          {std::pair{"old", comparison.older}, std::pair{"new", comparison.newer}}) {
         text += std::string("| ") + side + " | " + markdown_text(run->label) + " | " +
                 markdown_text(run->platform) + " | " + markdown_text(run->started_at) + " | " +
-                markdown_text(run->suite()) + " |\n";
+                markdown_text(run->suite()) + " | " + counts_words(run->counts()) + " |\n";
+    }
+    if (!comparison.selection_difference.empty()) {
+        text += "\nDifferent selections: " + markdown_text(comparison.selection_difference, 1000) +
+                "\n";
     }
     text += "\n" + change_counts(comparison) + "\n";
-    for (const Change change : report_order) {
+    for (const Change change : comparison.group_order()) {
         const std::size_t n = comparison.count(change);
         if (n == 0) continue;
         std::string heading(change_words(change));
@@ -133,7 +167,7 @@ std::string comparison_markdown(const Comparison& comparison) {
 
 std::string comparison_json(const Comparison& comparison) {
     Json counts = Json::object();
-    for (const Change change : report_order) {
+    for (const Change change : comparison.group_order()) {
         counts[std::string(change_key(change))] = comparison.count(change);
     }
     Json tests = Json::array();
@@ -147,6 +181,7 @@ std::string comparison_json(const Comparison& comparison) {
     }
     const Json document{{"old", run_json(*comparison.older)},
                         {"new", run_json(*comparison.newer)},
+                        {"selection_difference", comparison.selection_difference},
                         {"counts", std::move(counts)},
                         {"tests", std::move(tests)}};
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "report/input_error.h"
+#include "report/run_selection.h"
 
 namespace report {
 namespace {
@@ -26,8 +27,7 @@ void check_same_run(const RunResults& first, const RunResults& other) {
     }
     if (other.selection != first.selection) {
         throw InputError(both + " were cut from different selections of tests (filters " +
-                         first.start.value("filters", Json()).dump() + " and " +
-                         other.start.value("filters", Json()).dump() + ")");
+                         filters_text(first) + " and " + filters_text(other) + ")");
     }
     if (other.label != first.label) {
         throw InputError(both + " are not shards of one run: their labels differ (" + first.label +
@@ -182,6 +182,34 @@ RunResults merge_shards(const std::vector<RunResults>& shards) {
     merged.start["merged_from"] = std::move(merged_from);
     merged.end = merged_end(shards, merged);
     return merged;
+}
+
+std::vector<RunResults> join_shards(std::vector<RunResults> runs) {
+    // The shards of each run, by the run's first shard's place among `runs`.
+    std::map<std::size_t, std::vector<RunResults>> shards_at;
+    std::map<std::string, std::size_t> place_of;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].shard_count <= 1) continue;
+        std::string key = runs[i].label + '\n' + runs[i].suite() + '\n';
+        for (const std::string& name : runs[i].selection) key += name + '\n';
+        const std::size_t place = place_of.try_emplace(std::move(key), i).first->second;
+        shards_at[place].push_back(std::move(runs[i]));
+    }
+    std::vector<RunResults> joined;
+    joined.reserve(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (const auto shards = shards_at.find(i); shards != shards_at.end()) {
+            std::string paths;
+            for (const RunResults& shard : shards->second) {
+                paths += (paths.empty() ? "" : " + ") + shard.path;
+            }
+            joined.push_back(merge_shards(shards->second));
+            joined.back().path = std::move(paths);
+        } else if (runs[i].shard_count <= 1) {
+            joined.push_back(std::move(runs[i]));
+        }
+    }
+    return joined;
 }
 
 std::string results_text(const RunResults& run) {

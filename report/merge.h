@@ -16,6 +16,11 @@ namespace report {
 /// platform, each holding exactly its part of the selection, no test in two of them.
 RunResults merge_shards(const std::vector<RunResults>& shards);
 
+/// `runs` with the shards of each sharded run joined by merge_shards, the run in place of its
+/// first shard; shards of one run are those with the same label, suite revision and selection.
+/// Throws as merge_shards does, so that a part of a run is never shown as a run.
+std::vector<RunResults> join_shards(std::vector<RunResults> runs);
+
 /// `run` as a results file: its start, each test's events, its end, one JSON object a line.
 std::string results_text(const RunResults& run);
 

@@ -9,8 +9,8 @@ namespace report {
 extern const std::string_view PAGE_STYLE;
 
 /// The page's one script: it reads the status filter from the page's address (?status=failed,
-/// ?status=changed; anything else shows all) and sets it on the body. It does nothing else: the
-/// page reads the same without it.
+/// ?status=changed where the page offers it; anything else shows all) and sets it on the body. It
+/// does nothing else: the page reads the same without it.
 extern const std::string_view PAGE_SCRIPT;
 
 /// The page's content security policy: nothing may be loaded from anywhere, not even from the

@@ -15,19 +15,7 @@ std::size_t RunResults::find(std::string_view name) const {
 
 RunCounts RunResults::counts() const {
     RunCounts counts;
-    for (const TestRecord& record : records) {
-        switch (verdict_of(record.status)) {
-            case Verdict::pass:
-                ++counts.passed;
-                break;
-            case Verdict::fail:
-                ++counts.failed;
-                break;
-            case Verdict::none:
-                ++(record.status == TestStatus::ignored ? counts.ignored : counts.not_run);
-                break;
-        }
-    }
+    for (const TestRecord& record : records) counts.add(record.status);
     return counts;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "report/run_counts.h"
 #include "report/test_status.h"
 
 namespace report {
@@ -51,14 +52,6 @@ struct TestRecord {
 /// test).
 Verdict verdict_in(const TestRecord* record);
 
-/// Counts of a run's tests by what they say of the tool and of the run.
-struct RunCounts {
-    std::size_t passed = 0;  ///< flaky ones and unexpected passes included
-    std::size_t failed = 0;  ///< errors, expected failures and interrupted tests included
-    std::size_t ignored = 0;
-    std::size_t not_run = 0;
-};
-
 /// One results file: the run it names, and a record per test it selected.
 struct RunResults {
     std::string path;  ///< the file, as the command line named it
@@ -83,6 +76,7 @@ struct RunResults {
 
     /// The index of the test named `name` in `tests`; tests.size() when there is none.
     std::size_t find(std::string_view name) const;
+    /// The run's counts, as the suite's last line gives them.
     RunCounts counts() const;
     /// "0.2.0 (revision 4d6c003)", or the version alone.
     std::string suite() const;

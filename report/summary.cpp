@@ -1,22 +1,31 @@
 #include "report/summary.h"
 
 #include "report/markdown_text.h"
+#include "report/result_matrix.h"
 #include "report/shown_text.h"
 
 namespace report {
 namespace {
 
+/// The run's name in the table: its label, and which shard it is when it is one.
+std::string run_name(const RunResults& run) {
+    std::string name = markdown_text(run.label);
+    if (run.shard_count > 1) {
+        name += " (shard " + std::to_string(run.shard_index) + " of " +
+                std::to_string(run.shard_count) + ")";
+    }
+    return name;
+}
+
 std::string counts_row(const RunResults& run) {
-    const RunCounts counts = run.counts();
-    return "| " + markdown_text(run.label) + " | " + markdown_text(run.platform) + " | " +
+    return "| " + run_name(run) + " | " + markdown_text(run.platform) + " | " +
            markdown_text(run.started_at) + " | " + markdown_text(run.suite()) + " | " +
-           std::to_string(counts.passed) + " | " + std::to_string(counts.failed) + " | " +
-           std::to_string(counts.ignored) + " | " + std::to_string(counts.not_run) + " | " +
-           seconds_text(run.seconds) + " |\n";
+           markdown_text(ending_words(run.ending, run.signal)) + " | " +
+           counts_words(run.counts()) + " | " + seconds_text(run.seconds) + " |\n";
 }
 
 /// The line of a failing test: its name, its status and the first line of its message.
-std::string failure_item(const TestInfo& test, const TestRecord& record) {
+std::string failure_item(const MatrixRow& test, const TestRecord& record) {
     std::string line =
         "- **" + markdown_text(test.name) + "** (" + std::string(status_key(record.status)) + ")";
     const std::string& why = record.message.empty() ? record.error : record.message;
@@ -38,16 +47,18 @@ constexpr std::size_t note_room = 200;
 std::string summary_markdown(const std::vector<RunResults>& runs, std::size_t limit) {
     std::string text =
         "## vorl-suite results\n\n"
-        "| Run | Platform | Started | Suite | Passed | Failed | Ignored | Not run | Time |\n"
-        "|---|---|---|---|--:|--:|--:|--:|--:|\n";
+        "| Run | Platform | Started | Suite | Result | Tests | Time |\n"
+        "|---|---|---|---|---|---|--:|\n";
     for (const RunResults& run : runs) text += counts_row(run);
+    const ResultMatrix matrix = result_matrix(runs);
     std::size_t left_out = 0;
-    for (const RunResults& run : runs) {
-        if (run.counts().failed == 0) continue;
-        std::string heading = "\n### Failing in " + markdown_text(run.label) + "\n\n";
-        for (std::size_t i = 0; i < run.tests.size(); ++i) {
-            if (verdict_of(run.records[i].status) != Verdict::fail) continue;
-            std::string item = failure_item(run.tests[i], run.records[i]);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].counts().failing() == 0) continue;
+        std::string heading = "\n### Failing in " + run_name(runs[r]) + "\n\n";
+        for (const MatrixRow& row : matrix.rows) {
+            const TestRecord* record = row.cells[r];
+            if (record == nullptr || !fails_run(record->status)) continue;
+            std::string item = failure_item(row, *record);
             if (left_out == 0 && text.size() + heading.size() + item.size() + note_room <= limit) {
                 text += heading + item;
                 heading.clear();

@@ -33,7 +33,8 @@ std::string warnings_html(const TestRecord& record) {
 
 /// What a transcript's summary line says: the run (on a matrix), the outcome, time and tries.
 std::string transcript_summary(const RunResults& run, const TestRecord& record, bool name_run) {
-    std::string text = name_run ? html_text(run.label) + ": " : "";
+    std::string text =
+        name_run ? html_text(run.label) + " (" + html_text(run.started_at) + "): " : "";
     text += html_text(status_label(record.status));
     if (record.status == TestStatus::ignored || record.status == TestStatus::not_run) return text;
     text += ", " + seconds_text(record.seconds);

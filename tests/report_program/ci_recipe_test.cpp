@@ -16,6 +16,8 @@
 
 namespace {
 
+using report_tests::replaced;
+
 using report_tests::Folder;
 using report_tests::Json;
 
@@ -45,15 +47,6 @@ std::string step_named(const YAML::Node& recipe, const char* job, const std::str
     }
     ADD_FAILURE() << "the job " << job << " has no step named " << name;
     return "false";
-}
-
-/// `text` with every `from` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
 }
 
 /// The lines of a GitLab job's `script`, as its runner runs them: one after the other.
@@ -149,7 +142,8 @@ TEST(CiRecipes, ShardsRunApartMergeIntoTheWholeRun) {
         EXPECT_EQ(joined.front()["label"].get<std::string>().find("vorl 0123abc on "), 0u);
         EXPECT_EQ(report_tests::verdicts_of(joined), report_tests::verdicts_of(unsharded));
         EXPECT_NE(report.read("results.html").find("class=\"test-row\""), std::string::npos);
-        EXPECT_NE(report.read("summary.md").find("| 22 | 0 |"), std::string::npos)
+        EXPECT_NE(report.read("summary.md").find("| ok | 22 passed; 0 failed; 0 ignored |"),
+                  std::string::npos)
             << report.read("summary.md");
 
         std::filesystem::remove(report.file("results/" + std::string(recipe.platform) + "-2.json"));

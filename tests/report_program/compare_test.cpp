@@ -49,8 +49,10 @@ TEST(Compare, TextPutsEachTestInOneGroup) {
     EXPECT_EQ(run.out,
               "old: old-run, linux-x86_64, started 2025-01-01T10:00:00Z, suite 0.2.0 (revision "
               "abc1234) (old.json)\n"
+              "     3 passed; 2 failed; 0 ignored\n"
               "new: new-run, linux-x86_64, started 2025-01-02T10:00:00Z, suite 0.2.0 (revision "
               "abc1234) (new.json)\n"
+              "     2 passed; 3 failed; 0 ignored\n"
               "1 newly failing, 1 fixed, 1 still failing, 1 still passing, 1 added, 1 gone\n"
               "\nnewly failing (1):\n"
               "  native_list_empty: passed -> failed: list empty should exit 0\n"
@@ -77,10 +79,12 @@ TEST(Compare, MarkdownSaysTheSame) {
     EXPECT_EQ(
         folder.read("out.md"),
         "### vorl-suite: what changed\n\n"
-        "| | Run | Platform | Started | Suite |\n"
-        "|---|---|---|---|---|\n"
-        "| old | old-run | linux-x86\\_64 | 2025-01-01T10:00:00Z | 0.2.0 (revision abc1234) |\n"
-        "| new | new-run | linux-x86\\_64 | 2025-01-02T10:00:00Z | 0.2.0 (revision abc1234) |\n"
+        "| | Run | Platform | Started | Suite | Tests |\n"
+        "|---|---|---|---|---|---|\n"
+        "| old | old-run | linux-x86\\_64 | 2025-01-01T10:00:00Z | 0.2.0 (revision abc1234) | 3 "
+        "passed; 2 failed; 0 ignored |\n"
+        "| new | new-run | linux-x86\\_64 | 2025-01-02T10:00:00Z | 0.2.0 (revision abc1234) | 2 "
+        "passed; 3 failed; 0 ignored |\n"
         "\n1 newly failing, 1 fixed, 1 still failing, 1 still passing, 1 added, 1 gone\n"
         "\n#### Newly failing (1)\n\n"
         "- **native\\_list\\_empty**: passed \u2192 failed: list empty should exit 0\n"
@@ -96,7 +100,8 @@ TEST(Compare, MarkdownSaysTheSame) {
         "- **native\\_reply**: passed \u2192 absent\n");
 }
 
-// The JSON form gives every test with its group, and the counts.
+// The JSON form gives every test with its group, in the order of the runs' matrix (the older
+// run's tests, then what the newer one adds), and the counts of the groups and of each run.
 TEST(Compare, JsonGivesEveryTestItsGroup) {
     const Folder folder;
     write_runs_to_compare(folder);
@@ -112,10 +117,12 @@ TEST(Compare, JsonGivesEveryTestItsGroup) {
         groups.push_back(test["name"].get<std::string>() + ' ' + test["change"].get<std::string>());
     }
     EXPECT_EQ(groups, (std::vector<std::string>{
-                          "native_deliver added", "native_list_empty newly-failing",
+                          "native_list_empty newly-failing", "native_reply gone",
                           "native_setup fixed", "native_stop_all still-passing",
-                          "native_stop_nonexistent still-failing", "native_reply gone"}));
-    EXPECT_EQ(document["tests"][1]["message"], "list empty should exit 0");
+                          "native_stop_nonexistent still-failing", "native_deliver added"}));
+    EXPECT_EQ(document["tests"][0]["message"], "list empty should exit 0");
+    EXPECT_EQ(document["new"]["counts"]["failed"], 3);
+    EXPECT_EQ(document["new"]["counts"]["passed"], 2);
 }
 
 // The exit status gates on newly failing tests alone: 1 when there is one, else 0, however

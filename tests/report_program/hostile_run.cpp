@@ -32,8 +32,11 @@ void expect_hostile_shown_as_text(const support::XmlDocument& page) {
     EXPECT_NE(text_of(scripts[0]).find("URLSearchParams"), std::string::npos);
     const std::vector<xmlNode*> titles = find(page, "title");
     ASSERT_EQ(titles.size(), 1u);
-    EXPECT_EQ(text_of(titles[0]), "vorl-suite results");
-    EXPECT_EQ(find(page, "a").size(), 3u + 2u * 2u);  // the filters, and each row's two links
+    // The title names the run, as text.
+    EXPECT_EQ(text_of(titles[0]), "<script>alert(3)</script>: FAILED \u2014 vorl-suite results");
+    // The filters (failed, all), each row's two links, and the list of failures: each failing
+    // test's two.
+    EXPECT_EQ(find(page, "a").size(), 2u + 2u * 2u + 2u * 2u);
 
     // The failure message quotes standard error as the tool wrote it.
     ASSERT_NE(by_id(page, "run-summary"), nullptr);

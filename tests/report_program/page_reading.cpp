@@ -55,6 +55,13 @@ std::vector<xmlNode*> find(const support::XmlDocument& page, const std::string& 
     return found;
 }
 
+std::vector<xmlNode*> elements_below(xmlNode* node, const std::string& class_name) {
+    std::vector<xmlNode*> below;
+    collect(node->children, below);
+    std::erase_if(below, [&](xmlNode* element) { return !has_class(element, class_name); });
+    return below;
+}
+
 xmlNode* by_id(const support::XmlDocument& page, const std::string& id) {
     for (xmlNode* node : elements_of(page)) {
         if (support::attribute_of(node, "id") == id) return node;

@@ -25,6 +25,9 @@ bool has_class(xmlNode* node, const std::string& name);
 std::vector<xmlNode*> find(const support::XmlDocument& page, const std::string& name,
                            const std::string& class_name = "");
 
+/// The elements below `node` with the class `class_name`, in document order.
+std::vector<xmlNode*> elements_below(xmlNode* node, const std::string& class_name);
+
 /// The element whose id is `id`; null when there is none.
 xmlNode* by_id(const support::XmlDocument& page, const std::string& id);
 

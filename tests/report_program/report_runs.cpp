@@ -128,6 +128,21 @@ std::vector<std::string> verdicts_of(const std::vector<Json>& events) {
     return lines;
 }
 
+std::string with_start(const std::string& results, const std::function<void(Json&)>& change) {
+    std::vector<Json> events = events_of(results);
+    change(events.front());
+    return text_of(events);
+}
+
+/// `text` with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 std::string text_of(const std::vector<Json>& events) {
     std::string text;
     for (const Json& event : events) text += event.dump() + '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -75,6 +76,12 @@ std::vector<Json> events_of(const std::string& text);
 
 /// Each test's result among `events`: "NAME EVENT", sorted.
 std::vector<std::string> verdicts_of(const std::vector<Json>& events);
+
+/// The results file `results` with its start changed by `change`.
+std::string with_start(const std::string& results, const std::function<void(Json&)>& change);
+
+/// `text` with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
 
 /// Events as a results file: one object a line.
 std::string text_of(const std::vector<Json>& events);

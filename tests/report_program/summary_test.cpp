@@ -35,12 +35,12 @@ TEST(Summary, CountsEachRunAndListsItsFailures) {
     EXPECT_EQ(
         run.out,
         "## vorl-suite results\n\n"
-        "| Run | Platform | Started | Suite | Passed | Failed | Ignored | Not run | Time |\n"
-        "|---|---|---|---|--:|--:|--:|--:|--:|\n"
-        "| linux | linux-x86\\_64 | 2025-01-01T10:00:00Z | 0.2.0 (revision abc1234) | 2 | 0 "
-        "| 0 | 0 | 1.500 s |\n"
+        "| Run | Platform | Started | Suite | Result | Tests | Time |\n"
+        "|---|---|---|---|---|---|--:|\n"
+        "| linux | linux-x86\\_64 | 2025-01-01T10:00:00Z | 0.2.0 (revision abc1234) | ok | 2 "
+        "passed; 0 failed; 0 ignored | 1.500 s |\n"
         "| windows \\| &lt;b&gt; | linux-x86\\_64 | 2025-01-01T10:05:00Z | 0.2.0 (revision "
-        "abc1234) | 1 | 1 | 0 | 1 | 1.500 s |\n"
+        "abc1234) | FAILED | 1 passed; 1 failed; 0 ignored; 1 did not run | 1.500 s |\n"
         "\n### Failing in windows \\| &lt;b&gt;\n\n"
         "- **native\\_list\\_empty** (failed): got: \\*bold\\* &lt;script&gt;x&lt;/script&gt;\n");
 }
