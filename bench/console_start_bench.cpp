@@ -1,8 +1,8 @@
 // What a console of its own costs a tool's start on Windows: starts a program that ends at once
 // (itself, with --child) RUNS times as the process layer starts a tool (CREATE_NO_WINDOW: a
 // console with no window, and a console host process behind it) and as many times on the
-// starter's console (or none), each waited for to its end, in turns, and prints the mean and
-// median milliseconds of each way and their difference.
+// starter's console (one is made for it when it has none), each waited for to its end, in
+// turns, and prints the mean and median milliseconds of each way and their difference.
 //   console_start_bench [RUNS]     (default 200)
 // bench/console_start_bench.sh builds it with MinGW-w64 and runs it under Wine.
 
@@ -56,6 +56,10 @@ int wmain(int argc, wchar_t** argv) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring line = L"\"" + std::wstring(self) + L"\" --child";
+    // The run shares a console with its tools only when it has one: a starter without one (a
+    // program Wine starts from a Linux shell, a service) would have each child make a console
+    // of its own anyway. Its standard output stays where it was (the C runtime holds it).
+    const bool had_console = ::GetConsoleWindow() != nullptr || ::AllocConsole() == FALSE;
     std::vector<double> own;
     std::vector<double> shared;
     // Warm-up, then in turns, so that a busy moment of the machine falls on both alike.
@@ -73,7 +77,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     const Summary a = summary_of(own);
     const Summary b = summary_of(shared);
-    std::printf("%d starts each, start to end of a program that ends at once:\n", runs);
+    std::printf("%d starts each, start to end of a program that ends at once (%s):\n", runs,
+                had_console ? "the starter's own console" : "a console made for the starter");
     std::printf("  own console (CREATE_NO_WINDOW): mean %.2f ms, median %.2f ms\n", a.mean,
                 a.median);
     std::printf("  starter's console:              mean %.2f ms, median %.2f ms\n", b.mean,

@@ -12,7 +12,7 @@ dir=${2:-"$root/build-windows"}
 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON -DBUILD_TESTING=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$dir" --target console_start_bench >/dev/null
-# shellcheck source=../scripts/wine-commands.sh
+# shellcheck source=scripts/wine-commands.sh
 . "$root/scripts/wine-commands.sh"
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vorl-wine-prefix.XXXXXX")
