@@ -14,7 +14,6 @@
 
 #include <windows.h>
 // Needs <windows.h> first.
-#include <aclapi.h>
 #include <winternl.h>
 
 #include <string>
@@ -126,16 +125,12 @@ DWORD unlock_entry(HANDLE folder, const std::wstring& name) {
     OwnedHandle entry;
     if (const DWORD error = open_entry(folder, name, WRITE_DAC | READ_CONTROL, entry); error != 0)
         return error;
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL list = nullptr;
-    if (!::GetSecurityDescriptorDacl(user_only->lpSecurityDescriptor, &present, &list,
-                                     &defaulted)) {
-        return ::GetLastError();
-    }
-    return ::SetSecurityInfo(entry.get(), SE_FILE_OBJECT,
-                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                             nullptr, nullptr, list, nullptr);
+    // The list goes on this entry alone (its descriptor is marked protected): SetSecurityInfo
+    // would also pass it on to everything below, by path, before the removal gets there.
+    return ::SetKernelObjectSecurity(entry.get(), DACL_SECURITY_INFORMATION,
+                                     user_only->lpSecurityDescriptor)
+               ? 0
+               : ::GetLastError();
 }
 
 /// Deletes the open entry `entry` itself (a file, an empty folder, or a link of either kind):
