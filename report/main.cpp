@@ -46,11 +46,9 @@ int answer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed standard output is an error to report, not a signal; bytes go out as they are,
-    // and a console shows them as the UTF-8 they are.
+    // A closed standard output is an error to report, not a signal; bytes go out as they are.
     process::turn_broken_pipes_into_errors();
     process::write_standard_streams_as_bytes();
-    const process::Utf8ConsoleOutput console;
     try {
         const report::Request request =
             report::parse_command_line(process::command_arguments(argc, argv));

@@ -302,7 +302,6 @@ int run_selected(const RunOptions& options, RunPlan plan) {
     interrupts.stop();
     if (abandoned_workers && !scheduler.all_workers_finished()) {
         // Returning would destroy what those workers may still touch: leave without it.
-        process::Utf8ConsoleOutput::restore_console_output();
         std::_Exit(status);
     }
     if (extension.before_return) extension.before_return();
@@ -323,10 +322,8 @@ int run_tests(int argc, const char* const* argv, std::span<const TestCase> regis
     // A tool that crashes must end its test with an exit code, not wait for a person (and so
     // must the run); every child inherits this.
     process::turn_off_error_dialogs();
-    // Reports are the same bytes on every system, "\n" line ends included, and a console shows
-    // them as the UTF-8 they are.
+    // Reports are the same bytes on every system, "\n" line ends included.
     process::write_standard_streams_as_bytes();
-    const process::Utf8ConsoleOutput console;
     const std::vector<std::string> args = process::command_arguments(argc, argv);
     auto parsed = parse_run_options(args, process::environment_variable,
                                     std::thread::hardware_concurrency(), extension);

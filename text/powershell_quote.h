@@ -30,12 +30,13 @@ std::string powershell_argument(std::string_view arg);
 /// '}' and '`' escaped by a backtick when the name is more than letters, digits and '_'.
 std::string powershell_environment_variable(std::string_view name);
 
-/// Whether Windows PowerShell 5.1 hands `arg` to a native program as it is. It does not for an
-/// empty argument, which it drops; one holding a double quote, which it passes without an
-/// escape, so that the program's C runtime takes it as quoting; and one it puts in quotes (it
-/// holds white space) that ends in a backslash, which then escapes the closing quote.
-/// PowerShell 7.3 and later pass all of these as they are, but to a batch file, which they
-/// start the way 5.1 does.
+/// Whether every PowerShell hands `arg` to a native program as it is. Windows PowerShell 5.1
+/// and PowerShell 7.0 to 7.2 (whose default is the same "Legacy" passing) drop an empty
+/// argument and pass a double quote without an escape, so that the program's C runtime takes it
+/// as quoting. 5.1 also leaves the backslashes at the end of an argument it puts in quotes (it
+/// holds white space) as they are, so that the last one escapes the closing quote; every 7.x
+/// doubles them. PowerShell 7.3 and later pass empty arguments and quotes as they are too, but
+/// not to a batch file, which they still give empty arguments and quotes the Legacy way.
 bool windows_powershell_passes(std::string_view arg);
 
 }  // namespace text

@@ -17,12 +17,6 @@ void write_standard_streams_as_bytes() noexcept {
     // POSIX streams carry bytes as they are.
 }
 
-Utf8ConsoleOutput::Utf8ConsoleOutput() noexcept = default;
-
-void Utf8ConsoleOutput::restore_console_output() noexcept {
-    // A terminal has no code page of its own to give back.
-}
-
 void turn_broken_pipes_into_errors() noexcept {
     // Blocked, not ignored: a blocked signal is not delivered, and an ignored one would stay
     // ignored in the programs this process starts.

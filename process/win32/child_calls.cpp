@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "process/exit_status.h"
-#include "process/win32/console_interrupts.h"
 #include "process/win32/handles.h"
 
 namespace process {
@@ -19,12 +18,6 @@ namespace {
 /// The exit code of a child that was killed: what a POSIX shell shows for a process ended by
 /// SIGKILL (128 + 9), so a killed child reads alike in reports of both kinds of system.
 constexpr UINT kKilledExitCode = 137;
-
-/// How long a child that ended with STATUS_CONTROL_C_EXIT waits for the console's event to
-/// reach the run as well, in milliseconds: the system hands it to every process on the console
-/// at once, each on a thread of its own.
-constexpr DWORD kInterruptArrivalMs = 2000;
-constexpr DWORD kRunEndLimitMs = 60000;
 
 struct ChildHandles {
     OwnedHandle process;
@@ -80,19 +73,6 @@ void await_empty(HANDLE job, ULONGLONG give_up) {
     while (active_processes(job) > 0 && ::GetTickCount64() < give_up) ::Sleep(1);
 }
 
-/// A child that ended with STATUS_CONTROL_C_EXIT died of the console's Ctrl-C or Ctrl-Break
-/// (a child starts with Ctrl-C turned off, but Ctrl-Break reaches it), which reach the run at
-/// the same moment. When the run takes that event as its interrupt, this end is part of the
-/// interrupt, not a result: the run reports the test that ran the child as interrupted and
-/// ends, so the waiter never returns with it. Otherwise the end is reported as it is.
-void hold_if_interrupted(HANDLE process) {
-    DWORD code = 0;
-    if (!::GetExitCodeProcess(process, &code) || code != STATUS_CONTROL_C_EXIT) return;
-    // The run ends long before this bound, which only keeps a handling that hangs from holding
-    // this thread for good.
-    if (console_interrupt_taken(kInterruptArrivalMs)) ::Sleep(kRunEndLimitMs);
-}
-
 }  // namespace
 
 void adopt_child(ProcessId pid, OwnedHandle process, OwnedHandle job) noexcept {
@@ -132,7 +112,9 @@ int peek_child(ProcessId pid, bool block) noexcept {
     if (!child) return -static_cast<int>(ERROR_NOT_FOUND);
     switch (::WaitForSingleObject(child->process.get(), block ? INFINITE : 0)) {
         case WAIT_OBJECT_0:
-            hold_if_interrupted(child->process.get());
+            // Whatever status it ended with is its own, STATUS_CONTROL_C_EXIT too: a child runs
+            // on a console of its own (win32/subprocess_spawn.cpp), where no event of the run's
+            // console reaches it, so an end by Ctrl-C is one the tool brought on itself.
             return 1;
         case WAIT_TIMEOUT:
             return 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Windows only: what the console's control events mean to the run, for win32/interrupt_handler
-// (which takes them) and win32/child_calls (which waits for them when a child died of one).
+// (which takes them) and the tests that hand it events as the system does.
 
 #include <windows.h>
 
@@ -18,10 +18,5 @@ std::optional<int> signal_of_console_event(DWORD event) noexcept;
 /// The handler the system runs on a thread of its own for each control event
 /// (SetConsoleCtrlHandler): TRUE when the run's InterruptHandler takes the event.
 BOOL WINAPI on_console_event(DWORD event);
-
-/// Whether the run's InterruptHandler is handling a console event, waiting up to `limit_ms`
-/// milliseconds for one to arrive. Once it is, the run reports its running tests as
-/// interrupted and ends: nothing a test does from then on is reported.
-bool console_interrupt_taken(DWORD limit_ms) noexcept;
 
 }  // namespace process

@@ -9,7 +9,9 @@
 #include <cwchar>
 #include <string>
 
+#include "process/win32/console_text.h"
 #include "process/win32/handles.h"
+#include "process/win32/private_folder_security.h"
 #include "process/win32/wide_text.h"
 
 namespace process {
@@ -86,7 +88,9 @@ Result<ChildPipe> make_child_pipe(PipeDirection direction) {
     // An anonymous pipe cannot be read overlapped: a named pipe with one instance, whose client
     // end is opened at once by this process. Its name has a random part, so that no other
     // process can take it first (and so make every start fail); should one be taken all the
-    // same, another name is drawn.
+    // same, another name is drawn. The pipe gets the private folders' access list, the user's
+    // alone: the default one lets every local user open a pipe's name and read, and only real
+    // Windows (Wine keeps no access lists) shows that.
     const bool to_parent = direction == PipeDirection::to_parent;
     OwnedHandle server;
     std::wstring name;
@@ -99,7 +103,7 @@ Result<ChildPipe> make_child_pipe(PipeDirection direction) {
             (to_parent ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND) | FILE_FLAG_OVERLAPPED |
                 FILE_FLAG_FIRST_PIPE_INSTANCE,
             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
-            65536, 0, nullptr));
+            65536, 0, private_folder_attributes()));
         const DWORD error = server.is_valid() ? 0 : ::GetLastError();
         // A name in use fails as access denied (FILE_FLAG_FIRST_PIPE_INSTANCE) or busy.
         const bool taken = error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY;
@@ -200,6 +204,7 @@ Result<Done> FileDescriptor::set_nonblocking() const {
 int write_all(int fd, std::string_view bytes) noexcept {
     const HANDLE handle = native_handle(fd);
     if (handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    if (is_console(handle)) return static_cast<int>(write_to_console(handle, bytes));
     while (!bytes.empty()) {
         DWORD put = 0;
         const DWORD error = transfer_now(handle, true, const_cast<char*>(bytes.data()),

@@ -7,7 +7,8 @@
 // lets Ctrl-C end it).
 // A process started with CREATE_NEW_PROCESS_GROUP has Ctrl-C turned off unless it turns it on
 // again; the handler leaves that choice of its starter alone, as a POSIX program leaves an
-// ignored SIGINT ignored. Ctrl-Break cannot be turned off: it reaches the run's children too.
+// ignored SIGINT ignored. The run's children are on consoles of their own
+// (win32/subprocess_spawn.cpp): no event of this console reaches them, nor one of theirs the run.
 
 #include "process/interrupt_handler.h"
 
@@ -15,7 +16,6 @@
 
 #include <csignal>
 
-#include "process/standard_streams.h"
 #include "process/win32/console_interrupts.h"
 
 namespace process {
@@ -28,8 +28,6 @@ struct ConsoleEvents {
     std::atomic<int> first_signal{0};  ///< 0 when the waiter was woken by stop()
     /// Set for the first event and by stop(); never closed, as a late event may still set it.
     HANDLE arrived = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    /// Set, for good, once an event is being handled: the process ends after that.
-    HANDLE handling = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
 ConsoleEvents& console_events() {
@@ -38,10 +36,8 @@ ConsoleEvents& console_events() {
 }
 
 /// Ends the process at once, running no clean-up of its own, as _exit does on POSIX: the
-/// run's job ends its processes and the watchdog removes its sandboxes (watchdog.h). Only the
-/// console, which outlives the process, gets its code page back.
+/// run's job ends its processes and the watchdog removes its sandboxes (watchdog.h).
 [[noreturn]] void end_at_once(int signal) {
-    Utf8ConsoleOutput::restore_console_output();
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + signal));
     ::ExitProcess(static_cast<UINT>(128 + signal));
 }
@@ -72,10 +68,6 @@ BOOL WINAPI on_console_event(DWORD event) {
     // up, and the waiting thread ends the process.
     if (event == CTRL_CLOSE_EVENT) ::Sleep(INFINITE);
     return TRUE;
-}
-
-bool console_interrupt_taken(DWORD limit_ms) noexcept {
-    return ::WaitForSingleObject(console_events().handling, limit_ms) == WAIT_OBJECT_0;
 }
 
 InterruptNames interrupt_names() noexcept {
@@ -111,7 +103,6 @@ void InterruptHandler::wait_for_signal() {
     const int signal = events.first_signal.load();
     State expected = State::waiting;
     if (signal == 0 || !state_.compare_exchange_strong(expected, State::handling)) return;
-    ::SetEvent(events.handling);
     // A second event meanwhile ends the process at once (on_console_event).
     on_signal_(signal);
     end_at_once(signal);

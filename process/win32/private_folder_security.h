@@ -1,6 +1,8 @@
 #pragma once
 
-// Windows only: what private folders are made with (private_folder.cpp), for the tests to read.
+// Windows only: the user's own access list, which private folders are made with
+// (private_folder.cpp), the children's pipes too (file_descriptor.cpp), and which a removal
+// gives an entry that a tool locked (tree_removal.cpp); for the tests to read as well.
 
 #include <windows.h>
 

@@ -238,13 +238,16 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
     std::wstring application = wide_from_utf8(command.value().first);
     std::wstring line = wide_from_utf8(command.value().second);
     std::wstring environment = environment_block(plan.env_changes);
-    // Its own process group keeps the console's Ctrl-C away from the child (it starts with
-    // Ctrl-C turned off), as a process group of its own does on POSIX: the run ends its children
-    // itself. Ctrl-Break still reaches every process on the console, the child included; one
-    // that dies of it while the run stops is the run's interrupt, not its verdict
-    // (win32/child_calls.cpp). No CREATE_DEFAULT_ERROR_MODE: the child inherits the run's error
-    // mode, which opens no window when it crashes (process/error_dialogs.h).
-    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP | CREATE_SUSPENDED |
+    // A console of its own, with no window (CREATE_NO_WINDOW), as a process group of its own
+    // is on POSIX: the console's control events and its state stay on each side. On a shared
+    // console Ctrl-Break reaches every process on it, whatever its group, and a tool that calls
+    // GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), which means "every process on this console",
+    // would stop the run; the run ends its children itself. The console's code page and modes
+    // are the tool's own too: what a tool sets there never changes the run's console, nor the
+    // other way round. Only real Windows shows what this costs a start: a console host process
+    // for each (bench/console_start_bench.sh). No CREATE_DEFAULT_ERROR_MODE: the child inherits
+    // the run's error mode, which opens no window when it crashes (process/error_dialogs.h).
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED |
                         EXTENDED_STARTUPINFO_PRESENT;
     PROCESS_INFORMATION started{};
     if (!create_inheriting(child_ends, application.c_str(), line.data(), flags, environment.data(),

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "process/core/retry_budget.h"
 #include "process/win32/handles.h"
+#include "process/win32/hold_ups.h"
 #include "process/win32/wide_text.h"
 
 namespace process {
@@ -66,9 +68,21 @@ Result<std::string> read_whole_file(const std::string& path) {
 Result<Done> replace_file(const std::string& path, std::string_view bytes) {
     std::wstring temporary;
     DWORD error = write_new_file(path, temporary, bytes);
-    if (error == 0 && !::MoveFileExW(temporary.c_str(), wide_from_utf8(path).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ::GetLastError();
+    if (error == 0) {
+        // A real-time scanner or the indexer opens the fresh file, and the file it replaces,
+        // without delete sharing the moment it appears: the rename fails meanwhile (sharing
+        // violation, access denied), so it is tried again within the budget a removal has.
+        // Only real Windows has such scanners; the Windows tests hold the target as one does.
+        const std::wstring target = wide_from_utf8(path);
+        RetryBudget budget(kHoldUpsWaitedFor);
+        error = static_cast<DWORD>(budget.run(
+            [&] {
+                return ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                           ? 0
+                           : static_cast<int>(::GetLastError());
+            },
+            held_up));
     }
     if (error != 0) {
         if (!temporary.empty()) ::DeleteFileW(temporary.c_str());

@@ -7,7 +7,11 @@
 #include <windows.h>
 // Needs <windows.h> first.
 #include <aclapi.h>
+#include <io.h>
+#include <sddl.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +21,9 @@
 #include "process/core/private_folder.h"
 #include "process/environment.h"
 #include "process/executable_path.h"
+#include "process/file_descriptor.h"
 #include "process/tree_removal.h"
+#include "process/whole_file.h"
 #include "process/win32/private_folder_security.h"
 #include "process/win32/wide_text.h"
 #include "tests/windows/run_program.h"
@@ -42,6 +48,38 @@ void make_read_only(const fs::path& path) {
     ::SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
 }
 
+/// Makes `link` a junction to the folder `target` (a full path), as `mklink /J` does: it needs
+/// no privilege, where a symbolic link needs Developer Mode or an administrator. False when it
+/// cannot, with the last error set.
+bool make_junction(const fs::path& link, const fs::path& target) {
+    if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
+    const windows_tests::Handle folder(
+        ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (folder.value == INVALID_HANDLE_VALUE) return false;
+    // The mount point form of a reparse buffer (ntifs.h, which MinGW-w64 leaves out): the
+    // target's NT path and its shown form, each ended by a NUL.
+    const std::wstring nt_target = L"\\??\\" + target.wstring();
+    const std::wstring shown = target.wstring();
+    const auto names = static_cast<WORD>((nt_target.size() + shown.size() + 2) * sizeof(wchar_t));
+    std::vector<char> buffer(8 + 8 + names);
+    auto* header = reinterpret_cast<DWORD*>(buffer.data());
+    header[0] = IO_REPARSE_TAG_MOUNT_POINT;
+    reinterpret_cast<WORD*>(buffer.data())[2] = static_cast<WORD>(8 + names);  // data length
+    auto* offsets = reinterpret_cast<WORD*>(buffer.data() + 8);
+    offsets[0] = 0;                                                            // substitute
+    offsets[1] = static_cast<WORD>(nt_target.size() * sizeof(wchar_t));        // its length
+    offsets[2] = static_cast<WORD>((nt_target.size() + 1) * sizeof(wchar_t));  // print name
+    offsets[3] = static_cast<WORD>(shown.size() * sizeof(wchar_t));
+    auto* path_buffer = reinterpret_cast<wchar_t*>(buffer.data() + 16);
+    std::copy(nt_target.begin(), nt_target.end(), path_buffer);
+    std::copy(shown.begin(), shown.end(), path_buffer + nt_target.size() + 1);
+    DWORD returned = 0;
+    return ::DeviceIoControl(folder.value, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                             static_cast<DWORD>(buffer.size()), nullptr, 0, &returned,
+                             nullptr) != 0;
+}
+
 TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     const Scratch scratch;
     const fs::path outside = scratch.path() / L"outside";
@@ -52,12 +90,23 @@ TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     write_file(home / L"deep" / L"deeper" / L"locked.txt", "x");
     make_read_only(home / L"deep" / L"deeper" / L"locked.txt");
     make_read_only(home / L"deep");
-    const bool folder_link = ::CreateSymbolicLinkW(
+    // A symbolic link needs Developer Mode or an administrator on Windows: without them the
+    // folder's link is a junction, which anyone may make, and the file's is left out.
+    const bool symbolic_links = ::CreateSymbolicLinkW(
         (home / L"outside").c_str(), outside.c_str(),
         SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD link_error = ::GetLastError();
+    const bool folder_link = symbolic_links || make_junction(home / L"outside", outside);
     const bool file_link =
+        !symbolic_links ||
         ::CreateSymbolicLinkW((home / L"kept.txt").c_str(), (outside / L"kept.txt").c_str(),
                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    // A junction too, always, under a folder of its own: the kind a tool can always make on
+    // Windows (not under Wine).
+    fs::create_directories(home / L"junctions");
+    const bool junction =
+        make_junction(home / L"junctions" / L"out", outside) || windows_tests::under_wine();
+    const DWORD junction_error = ::GetLastError();
 
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(home)));
@@ -65,7 +114,8 @@ TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     std::ifstream kept(outside / L"kept.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     // The links must have been made for the row to prove anything about them.
-    EXPECT_TRUE(folder_link && file_link) << "could not make the links: " << ::GetLastError();
+    EXPECT_TRUE(folder_link && file_link && junction)
+        << "could not make the links: " << link_error << ", " << junction_error;
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0) << "a missing tree is done";
 }
 
@@ -177,6 +227,42 @@ TEST(RemoveTree, ReachesPastMaxPath) {
     EXPECT_TRUE(nothing_at(home));
 }
 
+std::string contents_of(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A target that a scanner holds without delete sharing for 300 ms is replaced once it lets go;
+// one held for longer than the removal's budget is left as it was, with the reason, and no
+// temporary file stays beside it.
+TEST(WholeFile, ReplaceWaitsForATargetHeldForAMomentAndGivesUpOnALongHold) {
+    const Scratch scratch;
+    const fs::path target = scratch.path() / L"results é.json";
+    write_file(target, "old");
+    {
+        const Holder holder(target, FILE_SHARE_READ | FILE_SHARE_WRITE, 300);
+        ASSERT_TRUE(holder.ok()) << ::GetLastError();
+        const process::Result<process::Done> replaced =
+            process::replace_file(scratch.utf8(target), "new");
+        EXPECT_TRUE(replaced.ok()) << (replaced.ok() ? "" : replaced.error().description);
+    }
+    EXPECT_EQ(contents_of(target), "new");
+    {
+        const Holder holder(target, FILE_SHARE_READ | FILE_SHARE_WRITE, INFINITE);
+        ASSERT_TRUE(holder.ok()) << ::GetLastError();
+        const process::Result<process::Done> refused =
+            process::replace_file(scratch.utf8(target), "newer");
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().description.find("cannot write "), std::string::npos)
+            << refused.error().description;
+    }
+    EXPECT_EQ(contents_of(target), "new");
+    std::vector<fs::path> beside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path()))
+        beside.push_back(entry.path().filename());
+    EXPECT_EQ(beside, std::vector<fs::path>{target.filename()});
+}
+
 /// The SID of the user this process runs as.
 std::vector<char> user_sid() {
     HANDLE token = nullptr;
@@ -259,11 +345,6 @@ void expect_user_alone(const AccessList& list, BYTE flags) {
     EXPECT_EQ(list.other_entries, 0);
 }
 
-/// Wine keeps no access lists on files: it makes them up from the Linux modes.
-bool under_wine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // What a private folder is made with lets in the user alone, passes itself on to what is made
 // inside, and is protected from what the parent passes on.
 TEST(PrivateFolder, IsMadeForTheUserAlone) {
@@ -278,7 +359,7 @@ TEST(PrivateFolder, IsMadeForTheUserAlone) {
 // Read back from the system, wherever the folder is: the folder's list and what a file made
 // inside inherits.
 TEST(PrivateFolder, LetsInTheUserAlone) {
-    if (under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
+    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
     const Scratch scratch;
     const fs::path folder = scratch.path() / L".tmpPr\u00efv1";
     ASSERT_EQ(process::make_private_folder(scratch.utf8(folder)), 0);
@@ -288,6 +369,65 @@ TEST(PrivateFolder, LetsInTheUserAlone) {
     EXPECT_TRUE(own.is_protected);
     expect_user_alone(access_list_of(folder / L"inside.txt"), 0);
     EXPECT_EQ(process::remove_tree(scratch.utf8(folder)), 0);
+}
+
+/// Gives `path` the protected access list `sddl`, as a tool that locks a file or folder does.
+bool lock_with(const fs::path& path, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr)) {
+        return false;
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    ::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    const bool locked =
+        ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return locked;
+}
+
+// A tree that a tool locked as `chmod -R 0500` does on POSIX (a protected access list that
+// lets its owner read and enter, not delete or add) goes whole: the removal gives each entry it
+// is refused the user's own list, as the owner may.
+TEST(RemoveTree, UnlocksWhatAToolLockedWithAnAccessList) {
+    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
+    const Scratch scratch;
+    const fs::path home = scratch.path() / L".tmpLöck1";
+    fs::create_directories(home / L"locked");
+    write_file(home / L"locked" / L"inside.txt", "x");
+    // Read, list and enter only, for the user alone: no DELETE, no FILE_DELETE_CHILD. (Not
+    // for OWNER RIGHTS, which would take the owner's right to change the list away too.)
+    std::vector<char> user = user_sid();
+    wchar_t* user_text = nullptr;
+    ASSERT_TRUE(::ConvertSidToStringSidW(user.data(), &user_text));
+    const std::wstring read_only = L"D:P(A;;FRFX;;;" + std::wstring(user_text) + L")";
+    ::LocalFree(user_text);
+    ASSERT_TRUE(lock_with(home / L"locked" / L"inside.txt", read_only)) << ::GetLastError();
+    ASSERT_TRUE(lock_with(home / L"locked", read_only)) << ::GetLastError();
+    ASSERT_FALSE(::DeleteFileW((home / L"locked" / L"inside.txt").c_str()));
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_TRUE(nothing_at(home));
+}
+
+// The children's pipes let in the user alone, as private folders do: the default list would
+// let every local user open a pipe by its name.
+TEST(ChildPipe, LetsInTheUserAlone) {
+    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on pipes";
+    auto pipe = process::FileDescriptor::pipe();
+    ASSERT_TRUE(pipe.ok()) << pipe.error().description;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(
+        ::GetSecurityInfo(reinterpret_cast<HANDLE>(::_get_osfhandle(pipe.value().first.get())),
+                          SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                          nullptr, &descriptor),
+        static_cast<DWORD>(ERROR_SUCCESS));
+    const AccessList list = access_list_in(descriptor);
+    ::LocalFree(descriptor);
+    expect_user_alone(list, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
 }
 
 TEST(PrivateFolder, IsMadeOnlyWhereNothingIs) {

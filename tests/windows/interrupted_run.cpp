@@ -5,9 +5,11 @@
 //   interrupted_run break            a child sleeps; Ctrl-Break comes
 //   interrupted_run logoff           a logoff event comes, which the run does not take, then
 //                                    the run ends on its own with 0
-//   interrupted_run child-died       a child ends with STATUS_CONTROL_C_EXIT, as Ctrl-Break
-//                                    ends it, a moment before the event reaches the run; the
-//                                    thread that waits for the child must not report its end
+//   interrupted_run child-died       a child ends with STATUS_CONTROL_C_EXIT, then Ctrl-Break
+//                                    comes: the child's end is its own and is reported first
+//   interrupted_run tool-ctrl-c      a child sends Ctrl-C to every process on its console; the
+//                                    run, on another console, goes on and reports the child's
+//                                    end, then ends on its own with 0
 // The child's process id comes first, on a line of its own.
 
 #include <windows.h>
@@ -55,31 +57,27 @@ int wmain(int argc, wchar_t** argv) {
         process::end_all_children();
     });
     const bool dies = mode == L"child-died";
-    auto child = process::Subprocess::spawn(
-        {test_child(),
-         dies ? std::vector<std::string>{"exit", "0xC000013A"} : std::vector<std::string>{"sleep"},
-         {},
-         false});
+    const bool presses = mode == L"tool-ctrl-c";
+    std::vector<std::string> job{"sleep"};
+    if (dies) job = {"exit", "0xC000013A"};
+    if (presses) job = {"ctrl-c"};
+    auto child = process::Subprocess::spawn({test_child(), job, {}, false});
     if (!child.ok()) {
         say(child.error().description + "\n");
         return 3;
     }
     const auto pid = static_cast<DWORD>(child.value().pid());
     say(std::to_string(pid) + "\n");
-    std::thread waiter;
-    if (dies) {
-        waiter = std::thread([&child] {
-            auto status = child.value().wait();
-            say("the child's end was reported: " +
-                (status.ok() ? process::exit_code_text(*status.value().code())
-                             : status.error().description) +
-                "\n");
-        });
-        // The event comes a moment after the child's end.
-        const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
-        ::WaitForSingleObject(process, 20000);
-        ::CloseHandle(process);
-        ::Sleep(300);
+    if (dies || presses) {
+        auto status = child.value().wait();
+        say("the child's end was reported: " +
+            (status.ok() ? process::exit_code_text(*status.value().code())
+                         : status.error().description) +
+            "\n");
+        if (presses) {
+            interrupts.stop();
+            return 0;
+        }
     }
     send(mode == L"logoff" ? CTRL_LOGOFF_EVENT : CTRL_BREAK_EVENT);
     if (mode == L"logoff") {

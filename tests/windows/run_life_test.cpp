@@ -157,13 +157,17 @@ struct ConsoleEventRow {
     const char* mode;
     const char* output;
     DWORD status;
+    /// What Wine writes instead, where it differs: its default handler ends a process on
+    /// Ctrl-C with 0, where Windows' ends it with STATUS_CONTROL_C_EXIT.
+    const char* wine_output = nullptr;
 };
 
 class ConsoleEvent : public testing::TestWithParam<ConsoleEventRow> {};
 
 // Ctrl-Break stops the run in order (its handling, then 143, its child ended); a logoff is no
-// request to stop (a service gets it when any user logs off); and a child that died of the
-// same Ctrl-Break a moment earlier is part of the interrupt, never a result of its own.
+// request to stop (a service gets it when any user logs off). A child runs on a console of its
+// own: an end by Ctrl-C is its own result, reported as such, and its Ctrl-C to "every process
+// on this console" never reaches the run.
 TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
     const ConsoleEventRow& row = GetParam();
     const windows_tests::ProgramRun run = windows_tests::run_program(
@@ -174,7 +178,9 @@ TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
     ASSERT_NE(line_end, std::string::npos) << run.out;
     const DWORD child = std::strtoul(run.out.c_str(), nullptr, 10);
     ASSERT_NE(child, 0u) << run.out;
-    EXPECT_EQ(run.out.substr(line_end + 1), row.output);
+    EXPECT_EQ(
+        run.out.substr(line_end + 1),
+        windows_tests::under_wine() && row.wine_output != nullptr ? row.wine_output : row.output);
     EXPECT_EQ(run.exit_code, row.status);
     EXPECT_TRUE(holds_within(std::chrono::seconds(20), [&] { return process_gone(child); }));
 }
@@ -182,7 +188,15 @@ TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
 INSTANTIATE_TEST_SUITE_P(Events, ConsoleEvent,
                          testing::Values(ConsoleEventRow{"break", "interrupted by 15\n", 143},
                                          ConsoleEventRow{"logoff", "not taken\n", 0},
-                                         ConsoleEventRow{"child-died", "interrupted by 15\n", 143}),
+                                         ConsoleEventRow{"child-died",
+                                                         "the child's end was reported: "
+                                                         "0xC000013A (STATUS_CONTROL_C_EXIT)\n"
+                                                         "interrupted by 15\n",
+                                                         143},
+                                         ConsoleEventRow{"tool-ctrl-c",
+                                                         "the child's end was reported: "
+                                                         "0xC000013A (STATUS_CONTROL_C_EXIT)\n",
+                                                         0, "the child's end was reported: 0\n"}),
                          [](const testing::TestParamInfo<ConsoleEventRow>& row) {
                              std::string name = row.param.mode;
                              std::erase(name, '-');

@@ -13,6 +13,8 @@
 //                   its error code
 //   error-mode      writes the error mode it inherited, in hex
 //   crash           writes through a null pointer
+//   ctrl-c          sends Ctrl-C to every process on its console, as a tool may, then sleeps
+//                   for ten seconds and ends with 4; ends with 3 when it cannot send it
 
 #include <io.h>
 #include <windows.h>
@@ -129,6 +131,11 @@ int wmain(int argc, wchar_t** argv) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;
         return 0;
+    }
+    if (job == L"ctrl-c") {
+        if (!::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) return 3;
+        ::Sleep(10000);
+        return 4;
     }
     if (job == L"sleep") {
         ::Sleep(60000);

@@ -181,13 +181,31 @@ bool delete_entry(const std::filesystem::path& path, bool is_folder,
         give_up);
 }
 
+/// Owns the handle of a listing (FindFirstFileExW), which FindClose closes, not CloseHandle:
+/// a name that cannot be kept (the memory it needs) throws out of the listing, and the search
+/// closes all the same.
+class Search {
+  public:
+    explicit Search(HANDLE handle) noexcept : handle_(handle) {}
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search() {
+        if (is_open()) ::FindClose(handle_);
+    }
+    HANDLE get() const noexcept { return handle_; }
+    bool is_open() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE handle_;
+};
+
 /// The names in `dir`, "." and ".." left out; false with errno set.
 bool list_entries(const std::filesystem::path& dir, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found;
     const std::filesystem::path pattern = dir / L"*";
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) {
+    const Search search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0));
+    if (!search.is_open()) {
         if (::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
         set_errno_from_last_error();
         return false;
@@ -195,9 +213,8 @@ bool list_entries(const std::filesystem::path& dir, std::vector<std::string>& na
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..") names.push_back(utf8_from_wide(name));
-    } while (::FindNextFileW(search, &found));
+    } while (::FindNextFileW(search.get(), &found));
     const DWORD error = ::GetLastError();
-    ::FindClose(search);
     if (error == ERROR_NO_MORE_FILES) return true;
     set_errno_from_win32(error);
     return false;
