@@ -21,7 +21,7 @@ fail() {
 
 cd "$dist"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match"
-source_archive=$(ls vorl-suite-*[0-9].tar.gz)
+source_archive=$(ls vorl-suite-*.tar.gz | grep -v -- '-linux-x86_64\.tar\.gz$')
 version=${source_archive#vorl-suite-}
 version=${version%.tar.gz}
 linux_name=vorl-suite-$version-linux-x86_64

@@ -83,9 +83,10 @@ build "$linux_name" -DVORL_STATIC=ON
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=gnu -C "$work/stage" -cf - "$linux_name" | gzip -9n >"$work/out/$linux_name.tar.gz"
 
-# PE files carry a link time unless told not to.
+# PE files carry a link time unless told not to. (The flags of the release configuration: the
+# toolchain file's own link flags, which link the compiler's libraries statically, stay.)
 build "$windows_name" "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/mingw-w64-x86_64.cmake" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp"
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Wl,--no-insert-timestamp"
 (cd "$work/stage" && find "$windows_name" -type f | sort |
   zip -q -X -9 "$work/out/$windows_name.zip" -@)
 strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "$work/out/$windows_name.zip" \
