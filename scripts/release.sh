@@ -54,12 +54,14 @@ tar -xzf "$work/out/$source_name.tar.gz" -C "$work/src"
 build() {
   local name=$1 tree=$work/build-$1
   shift
+  # Source positions read relative to the source's top, as in every build of the project
+  # ("suite/native_vorl.cpp:81"), wherever this build's folders are.
   # -O2 as the tested trees build (RelWithDebInfo), without the debug information: GCC 12's -O3
   # finds overlapping copies inside std::string that are not there.
   cmake -S "$src" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DVORL_WERROR=ON \
     -DBUILD_TESTING=OFF -DVORL_UNITY_BUILD=ON \
-    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$src=. -ffile-prefix-map=$tree=build" "$@" >/dev/null
+    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$src/= -ffile-prefix-map=$tree/=build/" "$@" >/dev/null
   cmake --build "$tree" --parallel "$(nproc)" >"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; exit 1; }
   # A static glibc warns at link time about calls it cannot make without the system.
