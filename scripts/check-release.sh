@@ -111,9 +111,11 @@ released=$(bwrap --bind "$linux" /release --proc /proc --dev /dev --clearenv \
   /release/bin/vorl-suite --version)
 [ "$released" = "vorl-suite $version (revision $revision)" ] ||
   fail "the release's suite says '$released', its source archive $version, $revision"
-# The suite alone (no reference tool, no tests): the part that reports the version.
+# The suite alone (no reference tool, no tests, no optimisation, no debug information): the
+# part that reports the version, in the least time.
 cmake -S "$work/source/vorl-suite-$version" -B "$work/source-build" -G Ninja \
-  -DBUILD_TESTING=OFF -DVORL_BUILD_REFERENCE=OFF >/dev/null
+  -DBUILD_TESTING=OFF -DVORL_BUILD_REFERENCE=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
 cmake --build "$work/source-build" --target vorl-suite >/dev/null
 built=$("$work/source-build/suite/vorl-suite" --version)
 [ "$built" = "$released" ] || fail "a build of the source says '$built', the release '$released'"
