@@ -41,7 +41,7 @@ windows_name=vorl-suite-$version-windows-x86_64
 mkdir -p "$work/out"
 
 echo "release $version ($revision), dated $(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)"
-git -C "$root" archive --format=tar --prefix="$source_name/" \
+git -C "$root" -c tar.umask=0022 archive --format=tar --prefix="$source_name/" \
   --add-virtual-file="$source_name/REVISION:$revision" HEAD |
   gzip -9n >"$work/out/$source_name.tar.gz"
 
