@@ -10,8 +10,9 @@
 #   portable   scripts/test-portable.sh: the portable POSIX tree             VORL_PORTABLE=0
 #   windows    scripts/test-windows.sh: the MinGW-w64 tree under Wine       VORL_WINDOWS=0
 #   release    scripts/release.sh once into build-release/dist, checked by   VORL_RELEASE=0
-#              scripts/check-release.sh (bwrap, Wine, the source built without git); the
-#              two-build reproducibility check is scripts/release-reproducible.sh, not run here
+#              scripts/check-release.sh (bwrap, Wine, the source built without git): 6 min
+#              wall, 3.7 processor-min on the shared 2-core machine; the two-build
+#              reproducibility check is scripts/release-reproducible.sh, not run here
 # Setting a variable to 0 skips its phases. The fault and variation tables prove the suite's
 # verdicts by starting thousands of tool processes: the plain tree runs them; the sanitizer
 # trees leave them out (VORL_VERDICT_TABLES=OFF) and the clang tree builds them but does not
