@@ -2,14 +2,15 @@
 # vorl outside the user's PATH in libexec/vorl-suite/, where the installed suite looks for it by
 # default; the manual pages, completion and documents of packaging/ beside them.
 install(TARGETS vorl-suite-installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite")
+set(installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite${CMAKE_EXECUTABLE_SUFFIX}")
 if(VORL_BUILD_REPORT)
   install(TARGETS vorl-suite-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  list(APPEND installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite-report")
+  list(APPEND installed_programs "${CMAKE_INSTALL_BINDIR}/vorl-suite-report${CMAKE_EXECUTABLE_SUFFIX}")
 endif()
 if(VORL_BUILD_REFERENCE)
   install(TARGETS vorl-installed RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite)
-  list(APPEND installed_programs "${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite/vorl")
+  list(APPEND installed_programs
+              "${CMAKE_INSTALL_LIBEXECDIR}/vorl-suite/vorl${CMAKE_EXECUTABLE_SUFFIX}")
 endif()
 # Stripped (cpack, `cmake --install --strip`) as Debian strips: the compiler's .comment and
 # .note sections go too.

@@ -9,6 +9,10 @@
 #   tidy       clang-tidy-19 over the sources of our rooms (.clang-tidy)   VORL_TIDY=0
 #   portable   scripts/test-portable.sh: the portable POSIX tree             VORL_PORTABLE=0
 #   windows    scripts/test-windows.sh: the MinGW-w64 tree under Wine       VORL_WINDOWS=0
+#   release    scripts/release.sh once into build-release/dist, checked by   VORL_RELEASE=0
+#              scripts/check-release.sh (bwrap, Wine, the source built without git): 6 min
+#              wall, 3.7 processor-min on the shared 2-core machine; the two-build
+#              reproducibility check is scripts/release-reproducible.sh, not run here
 # Setting a variable to 0 skips its phases. The fault and variation tables prove the suite's
 # verdicts by starting thousands of tool processes: the plain tree runs them; the sanitizer
 # trees leave them out (VORL_VERDICT_TABLES=OFF) and the clang tree builds them but does not
@@ -109,6 +113,12 @@ tidy() {
         "$dir/clang-tidy.log"; return 1; }
 }
 
+# The release, built once from the commit, and its files checked.
+release() {
+  "$root/scripts/release.sh" "$root/build-release/dist"
+  "$root/scripts/check-release.sh" "$root/build-release/dist"
+}
+
 phase deps "" "$root/scripts/install-deps.sh" --tests
 phase plain "" build_and_test "$root/build"
 phase package VORL_PACKAGE package
@@ -121,3 +131,4 @@ phase clang VORL_CLANG clang_tree
 phase tidy VORL_TIDY tidy
 phase portable VORL_PORTABLE "$root/scripts/test-portable.sh"
 phase windows VORL_WINDOWS "$root/scripts/test-windows.sh"
+phase release VORL_RELEASE release

@@ -1,7 +1,8 @@
 # Runs at every build: writes OUTPUT, a C++ source holding the suite's VERSION and the source
 # revision (`git describe --always --dirty`) when SOURCE_DIR is the top of a git checkout and
-# GIT names a git that can describe it; the revision is empty otherwise, and nothing here fails
-# the build. OUTPUT is rewritten only when its text changes, so an unchanged revision rebuilds
+# GIT names a git that can describe it; otherwise the first line of the file REVISION at the top
+# of SOURCE_DIR (a release's source archive), else empty. Nothing here fails the build.
+# OUTPUT is rewritten only when its text changes, so an unchanged revision rebuilds
 # nothing. Inputs: SOURCE_DIR, VERSION, GIT (may be empty), OUTPUT.
 set(revision "")
 if(GIT)
@@ -22,6 +23,11 @@ if(GIT)
       set(revision "${described}")
     endif()
   endif()
+endif()
+
+# A source archive of a release has no .git: its revision is written in its file REVISION.
+if(revision STREQUAL "" AND EXISTS "${SOURCE_DIR}/REVISION")
+  file(STRINGS "${SOURCE_DIR}/REVISION" revision LIMIT_COUNT 1)
 endif()
 
 set(text "// Generated at build time by suite/suite_version.cmake.

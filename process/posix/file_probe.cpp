@@ -16,4 +16,13 @@ std::optional<std::string> why_not_executable(const std::string& path) {
     return std::nullopt;
 }
 
+bool is_file(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool windows_program_names() noexcept {
+    return false;
+}
+
 }  // namespace process

@@ -17,4 +17,13 @@ std::optional<std::string> why_not_executable(const std::string& path) {
     return std::nullopt;
 }
 
+bool is_file(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(wide_from_utf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool windows_program_names() noexcept {
+    return true;
+}
+
 }  // namespace process

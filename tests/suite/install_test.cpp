@@ -81,7 +81,7 @@ TEST(Install, InstallsManualPagesCompletionAndDocuments) {
         EXPECT_EQ(run.exit_code(), 0) << run.stderr_text();
         return run.stdout_text();
     };
-    EXPECT_EQ(completed("vorl-suite", "--vo"), "--vorl\n");
+    EXPECT_EQ(completed("vorl-suite", "--vo"), "--vorl\n--vorl-arg\n");
     EXPECT_EQ(completed("vorl-suite", "native_list_e"), "native_list_empty\n");
     EXPECT_EQ(completed("vorl-suite-report", "me"), "merge\n");
     EXPECT_EQ(completed("vorl-suite-report", "merge --ju"), "--junit\n");

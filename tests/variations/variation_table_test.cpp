@@ -26,6 +26,7 @@ enum class Placement {
     shell_folder,      ///< a link in a folder whose name holds shell and non-ASCII characters
     shell_script,      ///< a "#!/bin/sh" script that execs the variant tool
     relative,          ///< the variant tool, given relative to the current folder
+    interpreter,       ///< sh found on PATH, with a script that is not executable as argument
 };
 
 /// One tolerated variation: a variant of the tool and where it is put.
@@ -44,6 +45,7 @@ std::vector<Row> rows() {
     table.push_back({"tool_path_with_shell_characters", "plain", Placement::shell_folder});
     table.push_back({"tool_is_shell_script", "plain", Placement::shell_script});
     table.push_back({"tool_given_relative", "plain", Placement::relative});
+    table.push_back({"tool_is_interpreter_and_script", "plain", Placement::interpreter});
     return table;
 }
 
@@ -73,8 +75,19 @@ std::string place_tool(Placement placement, const fs::path& folder) {
         }
         case Placement::relative:
             return fs::relative(VARIANT_VORL).string();
+        case Placement::interpreter:
+            return "sh";
     }
     return VARIANT_VORL;
+}
+
+/// The options that come with the tool of `placement`: the script an interpreter runs, which
+/// execs the variant tool and is made inside `folder`.
+std::vector<std::string> tool_options(Placement placement, const fs::path& folder) {
+    if (placement != Placement::interpreter) return {};
+    const fs::path script = folder / "vorl script.sh";
+    std::ofstream(script) << "exec " << text::shell_quote(VARIANT_VORL) << " \"$@\"\n";
+    return {"--vorl-arg", script.string()};
 }
 
 // Names the row in gtest's messages instead of dumping its bytes.
@@ -88,8 +101,9 @@ TEST_P(VariationTable, EveryTestPasses) {
     const Row& row = GetParam();
     const support::RunFolder folder;
     const std::string tool = place_tool(row.placement, folder.path());
-    const faults::SuiteOutcome out =
-        faults::run_suite({tool, {}, {{"VORL_VARIANT", row.variant}}}, folder);
+    const faults::SuiteOutcome out = faults::run_suite(
+        {tool, {}, {{"VORL_VARIANT", row.variant}}, tool_options(row.placement, folder.path())},
+        folder);
     EXPECT_EQ(out.report.tests.size(), 22u) << out.console << out.errors;
     for (const auto& [test, verdict] : out.report.tests) {
         EXPECT_FALSE(verdict.failed) << test << ": " << verdict.message;
