@@ -46,7 +46,7 @@ class ScratchFolder {
 };
 
 /// Whether this runs under Wine rather than Windows (its ntdll has wine_get_version), for the
-/// rows of what Wine does otherwise, which the README names.
+/// rows of what Wine does otherwise, which docs/development.md names.
 bool under_wine();
 
 /// The file `name` in the folder of the running test program.
