@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace process {
@@ -25,7 +26,7 @@ InterruptNames interrupt_names() noexcept;
 class InterruptHandler {
   public:
     explicit InterruptHandler(std::function<void(int signal)> on_signal);
-    ~InterruptHandler() { stop(); }
+    ~InterruptHandler();
     InterruptHandler(const InterruptHandler&) = delete;
     InterruptHandler& operator=(const InterruptHandler&) = delete;
 
@@ -35,10 +36,13 @@ class InterruptHandler {
 
   private:
     enum class State { waiting, handling, stopped };
+    /// What the platform family keeps while the handler holds the interrupts, to give them back
+    /// as they were; each family's interrupt_handler.cpp defines it.
+    struct Taken;
     void wait_for_signal();
 
     std::function<void(int)> on_signal_;
-    unsigned already_blocked_ = 0;  ///< of SIGINT and SIGTERM, blocked before it took them
+    std::unique_ptr<Taken> taken_;
     std::atomic<State> state_{State::waiting};
     std::thread thread_;
 };

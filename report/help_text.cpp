@@ -1,15 +1,16 @@
 #include "report/help_text.h"
 
 #include "report/command_line.h"
-#include "runner/cli/help_text.h"
+#include "text/help_layout.h"
 
 namespace report {
 namespace {
 
-using runner::help_row;
+using text::help_row;
+using text::wrapped;
 
 std::string paragraph(const std::string& text) {
-    return runner::wrapped(text, 0) + '\n';
+    return wrapped(text, 0) + '\n';
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "report/help_text.h"
 #include "report/input_error.h"
 #include "report/shown_text.h"
-#include "suite/suite_version.h"
+#include "version/project_version.h"
 
 namespace {
 
@@ -25,17 +25,6 @@ void report_error(const std::string& message) {
     for (const char c : message) line += c == '\n' ? ' ' : c;
     static_cast<void>(
         process::write_all(process::STANDARD_ERROR, "error: " + report::shown_text(line) + '\n'));
-}
-
-std::string version_line() {
-    std::string line = "vorl-suite-report ";
-    line += suite::SUITE_VERSION;
-    if (!suite::SUITE_REVISION.empty()) {
-        line += " (revision ";
-        line += suite::SUITE_REVISION;
-        line += ')';
-    }
-    return line + '\n';
 }
 
 /// The answer of a mode that reads no results file.
@@ -56,7 +45,7 @@ int main(int argc, char** argv) {
             case report::Request::Mode::help:
                 return answer(report::help_text());
             case report::Request::Mode::version:
-                return answer(version_line());
+                return answer(version::version_line("vorl-suite-report") + '\n');
             case report::Request::Mode::completion:
                 return answer(report::bash_completion());
             case report::Request::Mode::run:

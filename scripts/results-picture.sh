@@ -21,7 +21,7 @@ VORL_FAULT=stop_silent VORL_REFERENCE=$work/main/vorl "$build/suite/vorl-suite" 
   --label "vorl 1.5-rc1 (branch)" --json branch.json -q >/dev/null || status=$?
 [ "$status" = 101 ] || { echo "the faulty run ended with $status, not 101" >&2; exit 1; }
 
-# The two commands the README shows.
+# The two commands docs/results.md shows.
 "$build/report/vorl-suite-report" html main.json branch.json -o results.html
 "$root/scripts/headless-chromium.sh" "file://$work/results.html?status=failed" --hide-scrollbars \
   --window-size=1100,760 --screenshot="$root/docs/results-page.png" 2>/dev/null

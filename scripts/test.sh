@@ -5,7 +5,8 @@
 #   package    that tree packed with cpack and checked by lintian           VORL_PACKAGE=0
 #   asan       AddressSanitizer+UndefinedBehaviorSanitizer tree, CTest      VORL_SANITIZERS=0
 #   tsan       ThreadSanitizer tree, CTest                                  VORL_SANITIZERS=0
-#   clang      the clang-19 tree, all of it built, CTest but the verdicts   VORL_CLANG=0
+#   clang      the clang-19 tree, each target one unity batch, CTest but the
+#              verdicts                                                    VORL_CLANG=0
 #   tidy       clang-tidy-19 over the sources of our rooms (.clang-tidy)   VORL_TIDY=0
 #   portable   scripts/test-portable.sh: the portable POSIX tree             VORL_PORTABLE=0
 #   windows    scripts/test-windows.sh: the MinGW-w64 tree under Wine       VORL_WINDOWS=0
@@ -92,10 +93,12 @@ package() {
 
 # The clang tree builds everything, warnings as errors, and runs the tests whose outcome can
 # depend on the compiler: every test but the fault and variation tables, which judge tools
-# with the suite's verdicts (proven in the plain tree) and take most of CTest's time.
+# with the suite's verdicts (proven in the plain tree) and take most of CTest's time. It
+# compiles each target as one unity batch, which checks that a file-local name is unique within
+# its target: a repeated one fails the build (CMakeLists.txt, VORL_UNITY_BATCH_SIZE).
 clang_tree() {
   local ctest_args=(--label-exclude '^(faults|variations)$')
-  CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang"
+  CC=clang-19 CXX=clang++-19 build_and_test "$root/build-clang" -DVORL_UNITY_BATCH_SIZE=0
 }
 
 # clang-tidy over the .cpp files of our rooms, from the compile commands of a tree that is only
@@ -108,7 +111,7 @@ tidy() {
   CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DVORL_WERROR=ON \
     -DBUILD_TESTING=ON -DVORL_UNITY_BUILD=OFF >/dev/null
   run-clang-tidy-19 -quiet -p "$dir" -j "$jobs" -warnings-as-errors='*' \
-    "^$root/(suite|runner|process|text|vorl|report)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
+    "^$root/(suite|runner|process|text|version|vorl|report)/.*\\.cpp\$" >"$dir/clang-tidy.log" 2>&1 ||
     { grep -v '^\[ *[0-9]*/[0-9]*\]\|^[0-9]* warnings\? generated\|^Suppressed\|^Use -header-filter' \
         "$dir/clang-tidy.log"; return 1; }
 }

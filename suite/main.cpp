@@ -19,6 +19,7 @@
 #include "suite/tool_choice.h"
 #include "text/powershell_quote.h"
 #include "text/shell_quote.h"
+#include "version/project_version.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     process::note_invoked_name(argc > 0 ? argv[0] : nullptr);
     std::optional<std::string> vorl_option;
     runner::RunnerExtension suite_options;
-    suite_options.version = suite::version_line();
+    suite_options.version = version::version_line("vorl-suite");
     suite_options.options.push_back(
         {"--vorl", "PATH",
          "the vorl executable to test (else VORL_EXE, else the one built in); a relative path "

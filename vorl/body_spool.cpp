@@ -5,6 +5,7 @@
 
 #include "vorl/private_files.h"
 #include "vorl/tool_error.h"
+#include "vorl/unique_handle.h"
 
 namespace vorl {
 
@@ -12,7 +13,6 @@ namespace {
 
 /// Bodies up to this size are kept in memory; larger ones go to a temporary file.
 constexpr std::size_t memory_limit = std::size_t{1024} * 1024;
-constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
 [[noreturn]] void throw_spill_error(int code) {
     throw ToolError{ExitCode::failure, system_error_text("store the message body", code)};

@@ -7,12 +7,11 @@
 #include "vorl/path_text.h"
 #include "vorl/process_stamp.h"
 #include "vorl/tool_error.h"
+#include "vorl/unique_handle.h"
 
 namespace vorl {
 
 namespace {
-
-constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
 
 std::string too_large(const std::string& shown_path, std::uint64_t max_bytes) {
     return "cannot read " + shown_path + ": larger than " + std::to_string(max_bytes) + " bytes";

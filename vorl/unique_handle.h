@@ -55,6 +55,10 @@ NativeHandle standard_input();
 NativeHandle standard_output();
 NativeHandle standard_error();
 
+/// The bytes one read of a copy moves at most: a file copied or a message body spooled goes
+/// through a buffer of this size.
+inline constexpr std::size_t chunk_bytes = std::size_t{64} * 1024;
+
 /// Reads up to `size` bytes from the current position: the count read, 0 at the end, or -1
 /// with errno set.
 long long read_some(NativeHandle handle, char* buffer, std::size_t size);

@@ -8,7 +8,9 @@ namespace process {
 
 // The system calls that wait for and end the run's children, for the child registry and
 // Subprocess; the bookkeeping around them lives in child_registry.cpp. A "group" is what ends
-// with a child: its process group on POSIX, the job object it was started in on Windows.
+// with a child: its process group on POSIX, the job object it was started in on Windows. A
+// family's child_calls.cpp also defines ExitStatus::from_wait_status (exit_status.h), since only
+// it knows what its wait's raw status means.
 
 /// Ends every process of the group of the child `group` at once (SIGKILL to the process group;
 /// TerminateJobObject on the child's job).

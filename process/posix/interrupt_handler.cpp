@@ -8,10 +8,18 @@ InterruptNames interrupt_names() noexcept {
     return {"SIGINT", "SIGTERM"};
 }
 
+struct InterruptHandler::Taken {
+    unsigned already_blocked = 0;  ///< of SIGINT and SIGTERM, blocked before the handler took them
+};
+
 InterruptHandler::InterruptHandler(std::function<void(int)> on_signal)
-    : on_signal_(std::move(on_signal)) {
-    already_blocked_ = block_interrupts();
+    : on_signal_(std::move(on_signal)), taken_(std::make_unique<Taken>()) {
+    taken_->already_blocked = block_interrupts();
     thread_ = std::thread([this] { wait_for_signal(); });
+}
+
+InterruptHandler::~InterruptHandler() {
+    stop();
 }
 
 void InterruptHandler::stop() {
@@ -23,7 +31,7 @@ void InterruptHandler::stop() {
     }
     // Otherwise a signal is being handled: its handling ends the process, so this never returns.
     thread_.join();
-    unblock_interrupts(already_blocked_);
+    unblock_interrupts(taken_->already_blocked);
 }
 
 void InterruptHandler::wait_for_signal() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "process/core/streams_loop.h"
+#include "process/win32/handles.h"
 #include "process/win32/pipe_reading.h"
 
 namespace process {
@@ -16,10 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kReadSize = 65536;
-
-bool is_end_of_stream(DWORD error) {
-    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
-}
 
 /// The child's standard input being written: every byte of `rest`, then the pipe closed. A
 /// child that stops reading ends the writing, which is no error.

@@ -24,10 +24,6 @@ DWORD transfer_size(std::size_t size) {
     return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
 }
 
-bool is_end_of_stream(DWORD error) {
-    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
-}
-
 /// One read or write that returns when it is done, whether `handle` was opened for overlapped
 /// I/O (this process's ends of a child's pipes) or not. Only pipes are opened overlapped here;
 /// a file or a console gets the plain call (an OVERLAPPED would set a file's offset).

@@ -100,4 +100,10 @@ class OverlappedTransfer {
     HANDLE handle_ = nullptr;
 };
 
+/// Whether a read that failed with `error` met the end of its stream: the writer closed the
+/// pipe, or the file ended.
+inline bool is_end_of_stream(DWORD error) noexcept {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+}
+
 }  // namespace process

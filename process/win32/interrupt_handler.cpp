@@ -74,6 +74,10 @@ InterruptNames interrupt_names() noexcept {
     return {"Ctrl-C", "Ctrl-Break"};
 }
 
+// The console's handlers are process-wide: what the handler keeps lives in console_events(),
+// since the system calls on_console_event without an object.
+struct InterruptHandler::Taken {};
+
 InterruptHandler::InterruptHandler(std::function<void(int)> on_signal)
     : on_signal_(std::move(on_signal)) {
     ConsoleEvents& events = console_events();
@@ -82,6 +86,10 @@ InterruptHandler::InterruptHandler(std::function<void(int)> on_signal)
     events.taken.store(true);
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
     thread_ = std::thread([this] { wait_for_signal(); });
+}
+
+InterruptHandler::~InterruptHandler() {
+    stop();
 }
 
 void InterruptHandler::stop() {

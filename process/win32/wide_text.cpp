@@ -1,30 +1,24 @@
 #include "process/win32/wide_text.h"
 
-#include <windows.h>
+#include "text/utf16.h"
 
 namespace process {
 
-// The reference tool keeps its own copy of these two (vorl/win32/wide_text.cpp): the tool
-// stands apart from the suite's rooms on purpose, as any tool the suite judges does, so that no
-// fault of a helper they shared could make the suite and the tool agree.
+// The conversion itself is pure text (text/utf16.h), tested on every system; here it only
+// meets wchar_t, which is UTF-16 on Windows. The reference tool keeps its own copy
+// (vorl/win32/wide_text.cpp): the tool stands apart from the suite's rooms on purpose, as any
+// tool the suite judges does, so that no fault of a helper they shared could make the suite and
+// the tool agree.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API speaks UTF-16");
 
 std::wstring wide_from_utf8(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
+    const std::u16string units = text::utf16_from_utf8(text);
+    return {units.begin(), units.end()};
 }
 
 std::string utf8_from_wide(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    const std::u16string units(text.begin(), text.end());
+    return text::utf8_from_utf16(units);
 }
 
 }  // namespace process

@@ -1,16 +1,16 @@
 #include "runner/cli/help_text.h"
 
-#include <sstream>
 #include <utility>
 
 #include "process/interrupt_handler.h"
 #include "runner/cli/option_table.h"
+#include "text/help_layout.h"
 
 namespace runner {
 namespace {
 
-constexpr std::size_t help_column = 26;
-constexpr std::size_t line_width = 96;
+using text::help_row;
+using text::wrapped;
 
 /// The environment variables the runner reads.
 const HelpVariable runner_variables[] = {
@@ -22,37 +22,6 @@ const HelpVariable runner_variables[] = {
     {"GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX", "the same, when neither of those is set"},
     {"TEST_SHARD_STATUS_FILE", "touched to show that sharding is supported"},
 };
-
-}  // namespace
-
-std::string wrapped(const std::string& text, std::size_t indent) {
-    std::istringstream words(text);
-    std::string out;
-    std::size_t used = indent;
-    for (std::string word; words >> word;) {
-        if (used > indent && used + 1 + word.size() > line_width) {
-            out += '\n' + std::string(indent, ' ');
-            used = indent;
-        } else if (used > indent) {
-            out += ' ';
-            ++used;
-        }
-        out += word;
-        used += word.size();
-    }
-    return out;
-}
-
-std::string help_row(std::string left, const std::string& text) {
-    if (left.size() + 1 > help_column) {
-        left += '\n' + std::string(help_column, ' ');
-    } else {
-        left.resize(help_column, ' ');
-    }
-    return left + wrapped(text, help_column) + '\n';
-}
-
-namespace {
 
 std::string option_lines(const OptionRow& row) {
     std::string left = "  ";

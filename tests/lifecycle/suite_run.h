@@ -25,7 +25,7 @@ process::Subprocess start_hostile_suite_unprivileged(const support::RunFolder& f
 /// The processes of the run in `folder` that it must have ended: all of them, except, where the
 /// build finds no process by its HOME (process::finds_processes_by_home) and `daemon_escapes`,
 /// those in a session other than this test's: a daemon that left its process group for a
-/// session of its own is then out of the run's reach (the README says so).
+/// session of its own is then out of the run's reach (docs/other-systems.md says so).
 std::vector<pid_t> processes_the_run_must_end(const support::RunFolder& folder,
                                               bool daemon_escapes);
 

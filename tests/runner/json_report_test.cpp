@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "tests/runner/demo_run.h"
+#include "tests/runner/json_events.h"
 #include "tests/runner/replacement_character.h"
 
 namespace {
 
 using nlohmann::json;
-
-/// Every line of standard output as a JSON object; a line that does not parse fails the test.
-std::vector<json> events_of(const std::string& out) {
-    std::vector<json> events;
-    for (const std::string& line : demo::lines_of(out)) {
-        json event = json::parse(line, nullptr, false);
-        EXPECT_TRUE(event.is_object()) << "not a JSON object: " << line;
-        events.push_back(std::move(event));
-    }
-    return events;
-}
 
 /// "type/event/name" of each event, to compare the order of a stream at a glance.
 std::vector<std::string> outline(const std::vector<json>& events) {
@@ -46,7 +36,7 @@ TEST(JsonReport, CarriesTheEventsInOrder) {
                                               "bad_bytes", "ignored_with", "order_2"});
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.err, "");
-    const std::vector<json> events = events_of(run.out);
+    const std::vector<json> events = demo::events_of(run.out);
     EXPECT_EQ(outline(events),
               (std::vector<std::string>{
                   "suite/started", "test/started/alpha_fails", "test/failed/alpha_fails",
@@ -90,7 +80,7 @@ TEST(JsonReport, MarksFlakyTestsExpectedFailuresAndProperties) {
         {{"DEMO_REGISTRY", "more"}});
     EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_EQ(run.err, "demo tool: /opt/tool\n");
-    const std::vector<json> events = events_of(run.out);
+    const std::vector<json> events = demo::events_of(run.out);
     EXPECT_EQ(outline(events),
               (std::vector<std::string>{"suite/started", "test/started/alpha_fails",
                                         "test/failed/alpha_fails", "test/started/flaky_once",
@@ -116,7 +106,7 @@ TEST(JsonReport, MarksFlakyTestsExpectedFailuresAndProperties) {
 TEST(JsonReport, FailFastStartsNothingAfterTheFailure) {
     const demo::DemoRun run = demo::run_demo(
         {"--format", "json", "--test-threads", "1", "--fail-fast", "alpha", "order"});
-    const std::vector<json> events = events_of(run.out);
+    const std::vector<json> events = demo::events_of(run.out);
     EXPECT_EQ(outline(events),
               (std::vector<std::string>{"suite/started", "test/started/alpha_fails",
                                         "test/failed/alpha_fails", "suite/failed"}));

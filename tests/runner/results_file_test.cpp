@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "tests/runner/demo_run.h"
+#include "tests/runner/json_events.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> file_events(const std::string& text) {
-    std::vector<json> events;
-    for (const std::string& line : demo::lines_of(text)) events.push_back(json::parse(line));
-    return events;
-}
 
 // The file names the run in its start (format, label, platform, UTC start, the shard and the
 // selection it was cut from, the filters, the selected tests with their descriptions) and keeps
@@ -30,12 +25,12 @@ TEST(ResultsFile, NamesTheRunAndKeepsEveryOutput) {
         demo::run_demo_in(state, {"--format", "json", "--json", path, "--test-threads", "1",
                                   "--shard", "2/2", "--skip", "too", "alpha", "order"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const json console_start = file_events(run.out).at(0);
+    const json console_start = demo::events_of(run.out).at(0);
     for (const char* member : {"format", "label", "platform", "started_at", "tests"}) {
         EXPECT_FALSE(console_start.contains(member)) << member;
     }
 
-    const std::vector<json> events = file_events(state.read("results.json"));
+    const std::vector<json> events = demo::events_of(state.read("results.json"));
     ASSERT_EQ(events.size(), 6u);
     const json& start = events[0];
     EXPECT_EQ(start["format"], "1.0");
@@ -74,7 +69,7 @@ TEST(ResultsFile, TakesTheLabelGivenAndLeavesTheConsoleAlone) {
     const demo::DemoRun run = demo::run_demo_in(state, with_file);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(demo::masked(run.out), demo::masked(demo::run_demo(args).out));
-    EXPECT_EQ(file_events(state.read("results.json")).at(0)["label"], "nightly <arm>");
+    EXPECT_EQ(demo::events_of(state.read("results.json")).at(0)["label"], "nightly <arm>");
 }
 
 // A results file that cannot be written stops the run before any test runs.

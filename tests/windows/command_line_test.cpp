@@ -44,7 +44,7 @@ std::vector<std::string> run_and_split(const std::string& application,
 }
 
 TEST(CreateProcessW, EveryAwkwardArgumentReachesTheProgramByteForByte) {
-    const std::string echo = utf8_from_wide(beside_this_program(L"echo_argv.exe").wstring());
+    const std::string echo = beside_this_program(L"echo_argv.exe");
     EXPECT_EQ(run_and_split(echo, text::windows_command_line(echo, support::kAwkward)),
               support::kAwkward);
 }
@@ -56,8 +56,7 @@ TEST(CreateProcessW, ABatchFileGetsEverySafeArgumentByteForByte) {
     const std::filesystem::path batch = folder / L"echo args.cmd";
     {
         std::ofstream script(batch, std::ios::binary);
-        script << "@\"" << utf8_from_wide(beside_this_program(L"echo_argv.exe").wstring())
-               << "\" %*\r\n";
+        script << "@\"" << beside_this_program(L"echo_argv.exe") << "\" %*\r\n";
     }
     std::vector<std::string> safe;
     for (const std::string& arg : support::kAwkward) {

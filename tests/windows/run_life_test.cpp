@@ -83,7 +83,7 @@ TEST(TemporaryFolder, HasItsLongNames) {
 }
 
 std::string killed_run_program() {
-    return utf8_from_wide(windows_tests::beside_this_program(L"killed_run.exe").wstring());
+    return windows_tests::beside_this_program(L"killed_run.exe");
 }
 
 // In a run of its own: the stopping state of this test program's run is not its business.
@@ -127,8 +127,7 @@ class RunEnd : public testing::TestWithParam<EndedRun> {};
 TEST_P(RunEnd, TheJobEndsEveryProcessAndOnlyAGoodbyeKeepsTheSandbox) {
     const RunScratch scratch;
     const fs::path sandbox = scratch.path() / L".tmpRun\u00f8";
-    const std::string program =
-        utf8_from_wide(windows_tests::beside_this_program(L"killed_run.exe").wstring());
+    const std::string program = windows_tests::beside_this_program(L"killed_run.exe");
     const windows_tests::ProgramRun run =
         windows_tests::run_program(program, "killed_run " + std::string(GetParam().mode) + " \"" +
                                                 utf8_from_wide(sandbox.wstring()) + "\"");
@@ -170,9 +169,9 @@ class ConsoleEvent : public testing::TestWithParam<ConsoleEventRow> {};
 // on this console" never reaches the run.
 TEST_P(ConsoleEvent, StopsTheRunOnlyForWhatAsksItToStop) {
     const ConsoleEventRow& row = GetParam();
-    const windows_tests::ProgramRun run = windows_tests::run_program(
-        utf8_from_wide(windows_tests::beside_this_program(L"interrupted_run.exe").wstring()),
-        "interrupted_run " + std::string(row.mode));
+    const windows_tests::ProgramRun run =
+        windows_tests::run_program(windows_tests::beside_this_program(L"interrupted_run.exe"),
+                                   "interrupted_run " + std::string(row.mode));
     ASSERT_EQ(run.error, "");
     const std::size_t line_end = run.out.find('\n');
     ASSERT_NE(line_end, std::string::npos) << run.out;

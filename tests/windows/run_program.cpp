@@ -4,10 +4,10 @@
 
 namespace windows_tests {
 
-std::filesystem::path beside_this_program(const wchar_t* name) {
+std::string beside_this_program(const wchar_t* name) {
     wchar_t self[MAX_PATH];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::filesystem::path(self).parent_path() / name;
+    return process::utf8_from_wide((std::filesystem::path(self).parent_path() / name).wstring());
 }
 
 bool under_wine() {

@@ -46,11 +46,12 @@ class ScratchFolder {
 };
 
 /// Whether this runs under Wine rather than Windows (its ntdll has wine_get_version), for the
-/// rows of what Wine does otherwise, which the README names.
+/// rows of what Wine does otherwise, which docs/development.md names.
 bool under_wine();
 
-/// The file `name` in the folder of the running test program.
-std::filesystem::path beside_this_program(const wchar_t* name);
+/// The file `name` in the folder of the running test program, as the UTF-8 path the process
+/// layer takes.
+std::string beside_this_program(const wchar_t* name);
 
 /// What a program wrote to its standard output and error (one pipe for both) until it and
 /// everything holding the pipe ended, and its exit code; `error` says why it could not run.

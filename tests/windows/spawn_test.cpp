@@ -30,12 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using process::OutputStream;
 
-std::string program_beside(const wchar_t* name) {
-    return process::utf8_from_wide(windows_tests::beside_this_program(name).wstring());
-}
-
-const std::string kChild = program_beside(L"test_child.exe");
-const std::string kEcho = program_beside(L"echo_argv.exe");
+const std::string kChild = windows_tests::beside_this_program(L"test_child.exe");
+const std::string kEcho = windows_tests::beside_this_program(L"echo_argv.exe");
 
 /// What a child wrote and how it ended, served on this thread to the end of both streams.
 struct Ran {

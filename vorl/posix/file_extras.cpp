@@ -1,4 +1,4 @@
-#include "vorl/file_extras.h"
+#include "vorl/posix/file_extras.h"
 
 namespace vorl {
 

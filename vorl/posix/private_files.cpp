@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "vorl/file_extras.h"
 #include "vorl/host.h"
 #include "vorl/path_text.h"
+#include "vorl/posix/file_extras.h"
 #include "vorl/tool_error.h"
 
 namespace vorl {

@@ -4,7 +4,7 @@
 
 namespace vorl {
 
-// The process layer keeps its own copy of these two (process/win32/wide_text.cpp): the tool
+// The suite keeps its own conversion (text/utf16.h, used by process/win32/wide_text.cpp): the tool
 // stands apart from the suite's rooms on purpose, as any tool the suite judges does, so that no
 // fault of a helper they shared could make the suite and the tool agree.
 

@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-// POSIX only: the two file operations that Linux does in one step. linux/file_extras.cpp uses
-// the Linux calls; posix/file_extras.cpp, for every other POSIX system, the portable forms
-// below, which the Linux file also falls back to where its kernel lacks the calls.
+// A helper of the POSIX family: the two file operations that Linux does in one step.
+// linux/file_extras.cpp, Linux's overlay, uses the Linux calls; posix/file_extras.cpp, for every
+// other POSIX system, the portable forms below, which the Linux file also falls back to where
+// its kernel lacks the calls.
 
 namespace vorl {
 

@@ -1,4 +1,4 @@
-# Runs at every build: writes OUTPUT, a C++ source holding the suite's VERSION and the source
+# Runs at every build: writes OUTPUT, a C++ source holding the project's VERSION and the source
 # revision (`git describe --always --dirty`) when SOURCE_DIR is the top of a git checkout and
 # GIT names a git that can describe it; otherwise the first line of the file REVISION at the top
 # of SOURCE_DIR (a release's source archive), else empty. Nothing here fails the build.
@@ -30,15 +30,15 @@ if(revision STREQUAL "" AND EXISTS "${SOURCE_DIR}/REVISION")
   file(STRINGS "${SOURCE_DIR}/REVISION" revision LIMIT_COUNT 1)
 endif()
 
-set(text "// Generated at build time by suite/suite_version.cmake.
-#include \"suite/suite_version.h\"
+set(text "// Generated at build time by version/project_version.cmake.
+#include \"version/project_version.h\"
 
-namespace suite {
+namespace version {
 
-const std::string_view SUITE_VERSION = R\"suite_version(${VERSION})suite_version\";
-const std::string_view SUITE_REVISION = R\"suite_version(${revision})suite_version\";
+const std::string_view PROJECT_VERSION = R\"project_version(${VERSION})project_version\";
+const std::string_view SOURCE_REVISION = R\"project_version(${revision})project_version\";
 
-}  // namespace suite
+}  // namespace version
 ")
 set(old_text "")
 if(EXISTS "${OUTPUT}")
