@@ -1,10 +1,15 @@
 #include "report/compare.h"
 
+#include <nlohmann/json.hpp>
+
 #include "report/markdown_text.h"
 #include "report/shown_text.h"
 
 namespace report {
 namespace {
+
+/// The comparison's JSON keeps its members in the order they are written.
+using Json = nlohmann::ordered_json;
 
 std::string status_in(const TestRecord* record) {
     return record != nullptr ? std::string(status_key(record->status)) : "absent";

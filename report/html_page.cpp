@@ -19,7 +19,7 @@ std::string count_words(const RunResults& run) {
         std::to_string(counts.passed) + " passed, " + std::to_string(counts.failed) + " failed";
     if (counts.ignored > 0) text += ", " + std::to_string(counts.ignored) + " ignored";
     if (counts.not_run > 0) text += ", " + std::to_string(counts.not_run) + " not run";
-    if (run.ending == "interrupted") text += " (interrupted by " + run.signal + ")";
+    if (run.ending == RunEnding::interrupted) text += " (interrupted by " + run.signal + ")";
     return text;
 }
 
@@ -81,7 +81,9 @@ std::string run_summary(const RunResults& run) {
     if (run.shard_count > 1) {
         item("Shard", std::to_string(run.shard_index) + " of " + std::to_string(run.shard_count));
     }
-    item("Result", run.ending == "ok" ? "passed" : run.ending == "failed" ? "FAILED" : run.ending);
+    item("Result", run.ending == RunEnding::ok       ? "passed"
+                   : run.ending == RunEnding::failed ? "FAILED"
+                                                     : "interrupted");
     item("Tests", count_words(run));
     item("Time", seconds_text(run.seconds));
     for (const std::string& warning : run.warnings) item("Warning", warning);

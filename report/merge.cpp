@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "report/input_error.h"
 
 namespace report {
 namespace {
+
+/// JSON whose members keep the order they were written in, as results files are written.
+using Json = nlohmann::ordered_json;
 
 std::string shard_text(const RunResults& run) {
     return std::to_string(run.shard_index) + "/" + std::to_string(run.shard_count);
@@ -26,8 +30,7 @@ void check_same_run(const RunResults& first, const RunResults& other) {
     }
     if (other.selection != first.selection) {
         throw InputError(both + " were cut from different selections of tests (filters " +
-                         first.start.value("filters", Json()).dump() + " and " +
-                         other.start.value("filters", Json()).dump() + ")");
+                         first.filters.text() + " and " + other.filters.text() + ")");
     }
     if (other.label != first.label) {
         throw InputError(both + " are not shards of one run: their labels differ (" + first.label +
@@ -102,22 +105,31 @@ constexpr const char* summed_counts[] = {
     "passed", "failed", "ignored", "measured", "flaky", "expected_failures", "unexpectedly_passing",
     "not_run"};
 
-Json merged_end(const std::vector<RunResults>& shards, const RunResults& merged) {
-    const RunResults& first = shards.front();
-    bool passed = true;
+/// The shards in the order of their index.
+std::vector<std::size_t> index_order(const std::vector<RunResults>& shards) {
+    std::vector<std::size_t> order(shards.size());
+    for (std::size_t i = 0; i < shards.size(); ++i) order[shards[i].shard_index - 1] = i;
+    return order;
+}
+
+Json parsed(const std::string& line, const RunResults& shard) {
+    Json event = Json::parse(line, nullptr, false);
+    // The reader read the same line: only a file changed since could fail here.
+    if (!event.is_object()) throw InputError(shard.path + " changed while it was read");
+    return event;
+}
+
+Json merged_end(const std::vector<Json>& ends, const RunResults& merged, std::size_t selected) {
     Json end;
     end["type"] = "suite";
-    end["event"] = "ok";
+    end["event"] = ending_key(merged.ending);
     for (const char* name : summed_counts) {
         std::size_t sum = 0;
-        for (const RunResults& shard : shards) sum += shard.end.value(name, std::size_t{0});
+        for (const Json& shard_end : ends) sum += shard_end.value(name, std::size_t{0});
         end[name] = sum;
     }
-    for (const RunResults& shard : shards) passed = passed && shard.ending == "ok";
-    end["event"] = passed ? "ok" : "failed";
     // Every shard left out the rest of the registry as well as the other shards' tests.
-    const std::size_t registry_size =
-        first.end.value("filtered_out", std::size_t{0}) + first.tests.size();
+    const std::size_t registry_size = ends.front().value("filtered_out", std::size_t{0}) + selected;
     end["filtered_out"] = registry_size - std::min(registry_size, merged.tests.size());
     end["exec_time"] = merged.seconds;
     if (!merged.warnings.empty()) end["warnings"] = merged.warnings;
@@ -129,7 +141,7 @@ Json merged_end(const std::vector<RunResults>& shards, const RunResults& merged)
 RunResults merge_shards(const std::vector<RunResults>& shards) {
     if (shards.empty()) throw InputError("merge needs the shard files of a run");
     for (const RunResults& shard : shards) {
-        if (shard.ending == "interrupted") {
+        if (shard.ending == RunEnding::interrupted) {
             throw InputError(shard.path + ": the run was interrupted, so shard " +
                              shard_text(shard) + " is not complete: run it again");
         }
@@ -146,50 +158,63 @@ RunResults merge_shards(const std::vector<RunResults>& shards) {
     merged.suite_version = first.suite_version;
     merged.suite_revision = first.suite_revision;
     merged.selection = first.selection;
+    merged.filters = first.filters;
     merged.started_at = first.started_at;
-    Json tests = Json::array();
-    Json merged_from = Json::array();
-    std::vector<const RunResults*> by_index(first.shard_count);
-    for (const RunResults& shard : shards) by_index[shard.shard_index - 1] = &shard;
-    for (const RunResults* shard : by_index) {
-        merged.started_at = std::min(merged.started_at, shard->started_at);
-        merged.seconds = std::max(merged.seconds, shard->seconds);
-        merged.warnings.insert(merged.warnings.end(), shard->warnings.begin(),
-                               shard->warnings.end());
-        merged_from.push_back(Json{{"index", shard->shard_index},
-                                   {"count", shard->shard_count},
-                                   {"started_at", shard->started_at}});
+    const std::vector<std::size_t> order = index_order(shards);
+    for (const std::size_t index : order) {
+        const RunResults& shard = shards[index];
+        merged.started_at = std::min(merged.started_at, shard.started_at);
+        merged.seconds = std::max(merged.seconds, shard.seconds);
+        merged.warnings.insert(merged.warnings.end(), shard.warnings.begin(), shard.warnings.end());
+        if (shard.ending != RunEnding::ok) merged.ending = RunEnding::failed;
     }
     // The i-th selected test is in shard i mod N, at place i / N among its tests.
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        const RunResults& shard = *by_index[i % first.shard_count];
+        const RunResults& shard = shards[order[i % first.shard_count]];
         const std::size_t place = i / first.shard_count;
         merged.tests.push_back(shard.tests[place]);
         merged.records.push_back(shard.records[place]);
-        tests.push_back(shard.start["tests"][place]);
     }
-    merged.ending = "ok";
-    for (const RunResults& shard : shards) {
-        if (shard.ending != "ok") merged.ending = "failed";
-    }
-
-    merged.start = first.start;
-    merged.start.erase("shuffle_seed");
-    merged.start["test_count"] = merged.tests.size();
-    merged.start["started_at"] = merged.started_at;
-    merged.start["shard"] = Json{{"index", 1}, {"count", 1}};
-    merged.start["tests"] = std::move(tests);
-    merged.start["merged_from"] = std::move(merged_from);
-    merged.end = merged_end(shards, merged);
     return merged;
 }
 
-std::string results_text(const RunResults& run) {
-    std::string text = run.start.dump() + '\n';
-    for (const TestRecord& record : run.records) {
-        for (const Json& event : record.events) text += event.dump() + '\n';
+std::string merged_results_text(const std::vector<RunResults>& shards,
+                                const std::vector<ResultsLines>& lines, const RunResults& merged) {
+    const std::vector<std::size_t> order = index_order(shards);
+    std::vector<Json> starts;
+    std::vector<Json> ends;
+    Json merged_from = Json::array();
+    for (const std::size_t index : order) {
+        starts.push_back(parsed(lines[index].start, shards[index]));
+        ends.push_back(parsed(lines[index].end, shards[index]));
+        merged_from.push_back(Json{{"index", shards[index].shard_index},
+                                   {"count", shards[index].shard_count},
+                                   {"started_at", shards[index].started_at}});
     }
-    return text + run.end.dump() + '\n';
+    const std::size_t count = shards.size();
+    Json tests = Json::array();
+    for (std::size_t i = 0; i < merged.selection.size(); ++i) {
+        tests.push_back(std::move(starts[i % count]["tests"][i / count]));
+    }
+    Json start = std::move(starts.front());
+    const std::size_t selected = shards[order.front()].tests.size();
+    start.erase("shuffle_seed");
+    start["test_count"] = merged.tests.size();
+    start["started_at"] = merged.started_at;
+    start["shard"] = Json{{"index", 1}, {"count", 1}};
+    start["tests"] = std::move(tests);
+    start["merged_from"] = std::move(merged_from);
+
+    std::string text = start.dump() + '\n';
+    // Each test's events go out as the shard wrote them, byte for byte: nothing of a merged
+    // run is cut or written anew.
+    for (std::size_t i = 0; i < merged.selection.size(); ++i) {
+        for (const std::string& event : lines[order[i % count]].events[i / count]) {
+            text += event;
+            text += '\n';
+        }
+    }
+    return text + merged_end(ends, merged, selected).dump() + '\n';
 }
 
 }  // namespace report

@@ -1,9 +1,11 @@
 #include "report/results_reader.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "process/whole_file.h"
+#include "report/capped_lines.h"
 #include "report/input_error.h"
 #include "runner/report/json_reporter.h"
 
@@ -13,6 +15,8 @@ namespace report {
 static_assert(runner::RESULTS_FORMAT.starts_with("1."));
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 /// Where an event stands: the file and the line, for messages.
 struct Place {
@@ -91,7 +95,7 @@ TestInfo test_info(const Json& entry, const Place& place) {
 }
 
 /// The run as its start names it. `run.path` is set.
-void read_start(RunResults& run, Json&& start, const Place& place) {
+void read_start(RunResults& run, const Json& start, const Place& place) {
     if (!start.contains("format")) {
         throw InputError(run.path +
                          " is not a results file: its start names no format (the --format json "
@@ -119,6 +123,13 @@ void read_start(RunResults& run, Json&& start, const Place& place) {
                      std::to_string(run.shard_count) + " is not one of its count");
     }
     run.selection = text_array(start, "selection", place);
+    if (start.contains("filters")) {
+        const Json& filters = start["filters"];
+        if (!filters.is_object()) place.refuse("\"filters\" is not an object");
+        run.filters.include = text_array(filters, "include", place);
+        run.filters.skip = text_array(filters, "skip", place);
+        run.filters.exact = filters.value("exact", false);
+    }
     const Json& tests = member(start, "tests", place);
     if (!tests.is_array()) place.refuse("\"tests\" is not an array");
     for (const Json& entry : tests) {
@@ -127,7 +138,6 @@ void read_start(RunResults& run, Json&& start, const Place& place) {
         run.tests.push_back(std::move(info));
     }
     run.records.resize(run.tests.size());
-    run.start = std::move(start);
 }
 
 /// The status a result event gives its test.
@@ -181,12 +191,15 @@ void read_result(TestRecord& record, const std::string& event_name, const Json& 
         result.try_number = count_member(event, "tries", place);
         result.tries_allowed = result.try_number;
     }
-    result.events = std::move(record.events);
     record = std::move(result);
 }
 
-/// Reads one event after the start into `run`; true when it ends the run.
-bool read_event(RunResults& run, const Json& event, const Place& place) {
+/// What an event after the start is to the run.
+enum class EventKind { other, test, end };
+
+/// Reads one event after the start into `run`; says what it was.
+EventKind read_event(RunResults& run, const Json& event, const Place& place,
+                     std::size_t& test_index) {
     if (!event.is_object()) place.refuse("not a JSON object");
     const std::string type = text_member(event, "type", place);
     const std::string event_name = text_member(event, "event", place);
@@ -194,52 +207,51 @@ bool read_event(RunResults& run, const Json& event, const Place& place) {
         if (event_name == "started") {
             place.refuse("a second run starts here: a results file holds one run");
         }
-        if (event_name != "ok" && event_name != "failed" && event_name != "interrupted") {
-            return false;
+        if (event_name == "ok") {
+            run.ending = RunEnding::ok;
+        } else if (event_name == "failed") {
+            run.ending = RunEnding::failed;
+        } else if (event_name == "interrupted") {
+            run.ending = RunEnding::interrupted;
+        } else {
+            return EventKind::other;
         }
-        run.ending = event_name;
         run.signal = optional_text(event, "signal", place);
         run.seconds = seconds_member(event, place);
         run.warnings = text_array(event, "warnings", place);
-        run.end = event;
-        return true;
+        return EventKind::end;
     }
-    if (type != "test") return false;
+    if (type != "test") return EventKind::other;
     const std::string name = text_member(event, "name", place);
-    const std::size_t index = run.find(name);
-    if (index == run.tests.size()) {
+    test_index = run.find(name);
+    if (test_index == run.tests.size()) {
         place.refuse("an event of the test " + name + ", which the run did not select");
     }
-    TestRecord& record = run.records[index];
-    record.events.push_back(event);
     if (event_name == "ok" || event_name == "failed" || event_name == "ignored" ||
         event_name == "interrupted") {
-        read_result(record, event_name, event, place);
+        read_result(run.records[test_index], event_name, event, place);
     }
-    return false;
+    return EventKind::test;
 }
 
 constexpr std::string_view start_prefix = R"({"type":"suite","event":"started")";
 
-}  // namespace
+/// Makes a run of the lines of a results file, one at a time.
+class RunReader {
+  public:
+    RunReader(const std::string& path, ResultsLines* lines) : lines_(lines) { run_.path = path; }
 
-RunResults parse_results(const std::string& path, std::string_view text) {
-    RunResults run;
-    run.path = path;
-    if (text.empty()) throw InputError(path + " is empty: not a results file");
-    std::size_t line_number = 0;
-    bool started = false;
-    bool ended = false;
-    while (!text.empty()) {
-        ++line_number;
-        const std::size_t newline = text.find('\n');
-        const bool whole = newline != std::string_view::npos;
-        const std::string_view line = text.substr(0, whole ? newline : text.size());
-        text.remove_prefix(whole ? newline + 1 : text.size());
-        const Place place{path, line_number};
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-        Json event = Json::parse(line, nullptr, false);
-        if (ended) {
+    void line(const CappedLines::Line& line) {
+        ++line_number_;
+        const Place place{run_.path, line_number_};
+        if (line.too_long) {
+            place.refuse("the event is longer than " +
+                         std::to_string(CappedLines::max_line_size / (1024 * 1024)) +
+                         " MiB even with its texts cut to their ends");
+        }
+        if (line.text.find_first_not_of(" \t\r") == std::string_view::npos) return;
+        Json event = Json::parse(line.text, nullptr, false);
+        if (ended_) {
             // Files joined end to end hold a run after a run.
             if (event.is_object() && event.value("type", Json()) == "suite" &&
                 event.value("event", Json()) == "started") {
@@ -250,41 +262,83 @@ RunResults parse_results(const std::string& path, std::string_view text) {
         if (event.is_discarded()) {
             // The file's last line, without its end, is one that a killed run left half
             // written.
-            if (!whole && (started || line.starts_with(start_prefix.substr(0, line.size())))) {
+            if (!line.whole &&
+                (started_ || line.text.starts_with(start_prefix.substr(0, line.text.size())))) {
                 place.refuse(
                     "the line is cut short: the run that wrote the file was probably "
                     "killed while it wrote");
             }
-            if (!started) {
-                throw InputError(path + " is not a results file: its first line is not JSON");
+            if (!started_) {
+                throw InputError(run_.path + " is not a results file: its first line is not JSON");
             }
             place.refuse("not a JSON event");
         }
-        if (!started) {
+        if (!started_) {
             if (!event.is_object() || event.value("type", Json()) != "suite" ||
                 event.value("event", Json()) != "started") {
-                throw InputError(path +
+                throw InputError(run_.path +
                                  " is not a results file: its first line is not the start of a "
                                  "run that vorl-suite --json writes");
             }
-            read_start(run, std::move(event), place);
-            started = true;
-            continue;
+            read_start(run_, event, place);
+            started_ = true;
+            if (lines_ != nullptr) {
+                lines_->start = line.raw;
+                lines_->events.resize(run_.tests.size());
+            }
+            return;
         }
-        ended = read_event(run, event, place);
+        std::size_t test_index = 0;
+        switch (read_event(run_, event, place, test_index)) {
+            case EventKind::other:
+                break;
+            case EventKind::test:
+                if (lines_ != nullptr) lines_->events[test_index].emplace_back(line.raw);
+                break;
+            case EventKind::end:
+                ended_ = true;
+                if (lines_ != nullptr) lines_->end = line.raw;
+                break;
+        }
     }
-    if (!started) throw InputError(path + " is empty: not a results file");
-    if (!ended) {
-        throw InputError(path + " is cut short after line " + std::to_string(line_number) +
-                         ": the run's end is missing (was the run killed?)");
+
+    RunResults finish() {
+        if (!started_) throw InputError(run_.path + " is empty: not a results file");
+        if (!ended_) {
+            throw InputError(run_.path + " is cut short after line " +
+                             std::to_string(line_number_) +
+                             ": the run's end is missing (was the run killed?)");
+        }
+        return std::move(run_);
     }
-    return run;
+
+  private:
+    RunResults run_;
+    ResultsLines* lines_;
+    std::size_t line_number_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+RunResults read_lines(const std::string& path, ResultsLines* lines) {
+    RunReader reader(path, lines);
+    CappedLines split(SHOWN_END_SIZE, lines != nullptr,
+                      [&](const CappedLines::Line& line) { reader.line(line); });
+    const process::Result<process::Done> read =
+        process::read_file_in_parts(path, [&](std::string_view part) { split.add(part); });
+    if (!read.ok()) throw InputError(read.error().description);
+    split.finish();
+    return reader.finish();
 }
 
+}  // namespace
+
 RunResults read_results(const std::string& path) {
-    process::Result<std::string> text = process::read_whole_file(path);
-    if (!text.ok()) throw InputError(text.error().description);
-    return parse_results(path, text.value());
+    return read_lines(path, nullptr);
+}
+
+RunResults read_results(const std::string& path, ResultsLines& lines) {
+    return read_lines(path, &lines);
 }
 
 }  // namespace report

@@ -2,8 +2,33 @@
 
 namespace report {
 
+std::string_view ending_key(RunEnding ending) {
+    switch (ending) {
+        case RunEnding::ok:
+            return "ok";
+        case RunEnding::failed:
+            return "failed";
+        case RunEnding::interrupted:
+            return "interrupted";
+    }
+    return "failed";
+}
+
 Verdict verdict_in(const TestRecord* record) {
     return record != nullptr ? verdict_of(record->status) : Verdict::none;
+}
+
+std::string RunFilters::text() const {
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return "[" + text + "]";
+    };
+    std::string text;
+    if (!include.empty()) text = "include " + list(include);
+    if (!skip.empty()) text += (text.empty() ? "skip " : ", skip ") + list(skip);
+    if (exact) text += text.empty() ? "exact" : ", exact";
+    return text.empty() ? "none" : text;
 }
 
 std::size_t RunResults::find(std::string_view name) const {

@@ -15,12 +15,14 @@ using support::text_of;
 void write_hostile_results(const Folder& folder) {
     const std::string hostile =
         "<script>alert(1)</script><img src=x onerror=alert(2)>\\033[31mred\\033[0m \\377\\376 "
-        "</title><a href=\"http://example.invalid/\">x</a>";
+        "</title><a href=\"http://example.invalid/\">x</a> \342\200\256evil\342\200\254 "
+        "\342\200\213\357\273\277";
     folder.write("hostile", "#!/bin/sh\nprintf '" + hostile + "\\n' >&2\nprintf '" + hostile +
                                 "\\n'\nexit 0\n");
     std::filesystem::permissions(folder.file("hostile"), std::filesystem::perms::owner_all);
-    const Ran run = suite(folder, {"--vorl", "./hostile", "--label", "<script>alert(3)</script>",
-                                   "--json", "hostile.json", "native_list_empty", "native_setup"});
+    const Ran run =
+        suite(folder, {"--vorl", "./hostile", "--label", "<script>alert(3)</script>\u202Eevil\x1b",
+                       "--json", "hostile.json", "native_list_empty", "native_setup"});
     ASSERT_EQ(run.exit_code, 101) << run.out << run.err;
 }
 
@@ -37,8 +39,10 @@ void expect_hostile_shown_as_text(const support::XmlDocument& page) {
 
     // The failure message quotes standard error as the tool wrote it.
     ASSERT_NE(by_id(page, "run-summary"), nullptr);
-    EXPECT_NE(text_of(by_id(page, "run-summary")).find("<script>alert(3)</script>"),
-              std::string::npos);
+    EXPECT_NE(text_of(by_id(page, "run-summary"))
+                  .find("<script>alert(3)</script>\u27E8U+202E\u27E9evil\\x1b"),
+              std::string::npos)
+        << text_of(by_id(page, "run-summary"));
     for (const char* id : {"r0-t0", "r0-t1"}) {
         ASSERT_NE(by_id(page, id), nullptr) << id;
         EXPECT_NE(
@@ -49,9 +53,15 @@ void expect_hostile_shown_as_text(const support::XmlDocument& page) {
     const std::string failure = text_of(first(by_id(page, "r0-t1"), "p"));
     EXPECT_NE(
         failure.find(
-            "\u241B[31mred\u241B[0m \uFFFD\uFFFD </title><a href=\"http://example.invalid/\">"),
+            "\\x1b[31mred\\x1b[0m \uFFFD\uFFFD </title><a href=\"http://example.invalid/\">x</a> "
+            "\u27E8U+202E\u27E9evil\u27E8U+202C\u27E9 \u27E8U+200B\u27E9\u27E8U+FEFF\u27E9"),
         std::string::npos)
         << failure;
+    // Nothing that reorders or hides text reaches the page, nor an ESC shown another way.
+    const std::string whole = text_of(xmlDocGetRootElement(page.get()));
+    for (const char* hidden : {"\u202E", "\u202C", "\u200B", "\uFEFF", "\x1b", "\u241B"}) {
+        EXPECT_EQ(whole.find(hidden), std::string::npos) << testing::PrintToString(hidden);
+    }
 }
 
 }  // namespace report_tests
