@@ -45,10 +45,15 @@ void expect_hostile_shown_as_text(const support::XmlDocument& page) {
         << text_of(by_id(page, "run-summary"));
     for (const char* id : {"r0-t0", "r0-t1"}) {
         ASSERT_NE(by_id(page, id), nullptr) << id;
-        EXPECT_NE(
-            text_of(by_id(page, id)).find("<script>alert(1)</script><img src=x onerror=alert(2)>"),
-            std::string::npos)
+        const std::string transcript = text_of(by_id(page, id));
+        EXPECT_NE(transcript.find("<script>alert(1)</script><img src=x onerror=alert(2)>"),
+                  std::string::npos)
             << id;
+        // The suite wrote the colour code as "\x1b" in the transcript; the page does the same
+        // with the one in the label and the message.
+        EXPECT_NE(transcript.find("\\x1b[31mred\\x1b[0m"), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("\u27E8U+202E\u27E9evil\u27E8U+202C\u27E9"), std::string::npos)
+            << transcript;
     }
     const std::string failure = text_of(first(by_id(page, "r0-t1"), "p"));
     EXPECT_NE(
