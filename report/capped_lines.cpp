@@ -208,6 +208,7 @@ void CappedLines::end_line(bool whole) {
     if (in_string_ && cut_) pass_decoded();
     if (in_string_) append_text(cut_ ? json_string_inside(cut_->shown()) : string_);
     take_(Line{text_, raw_, whole, too_long_});
+    // A taker that kept the line moved it: what is left is cleared either way.
     text_.clear();
     raw_.clear();
     string_.clear();

@@ -20,7 +20,8 @@ class CappedLines {
     /// A line of the file, without its line feed.
     struct Line {
         std::string_view text;  ///< the line with its long strings cut
-        std::string_view raw;   ///< the line as written when kept, else empty
+        std::string& raw;       ///< the line as written when kept, else empty; the taker may
+                                ///< move it away
         bool whole = true;      ///< false for a last line without its line feed
         bool too_long = false;  ///< the line, cut, was still longer than max_line_size: `text`
                                 ///< holds its start only

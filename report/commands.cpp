@@ -1,6 +1,7 @@
 #include "report/commands.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/compare.h"
@@ -38,7 +39,7 @@ int merge(const Request& request) {
     }
     const RunResults merged = merge_shards(shards);
     // Both texts are made before either is written: a refusal writes nothing.
-    const std::string results = merged_results_text(shards, lines, merged);
+    const std::string results = merged_results_text(shards, std::move(lines), merged);
     const std::string junit = request.junit.empty() ? "" : junit_document(merged);
     write_output(request.output, results);
     if (!request.junit.empty()) write_output(request.junit, junit);

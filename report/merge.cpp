@@ -179,7 +179,7 @@ RunResults merge_shards(const std::vector<RunResults>& shards) {
 }
 
 std::string merged_results_text(const std::vector<RunResults>& shards,
-                                const std::vector<ResultsLines>& lines, const RunResults& merged) {
+                                std::vector<ResultsLines> lines, const RunResults& merged) {
     const std::vector<std::size_t> order = index_order(shards);
     std::vector<Json> starts;
     std::vector<Json> ends;
@@ -206,15 +206,26 @@ std::string merged_results_text(const std::vector<RunResults>& shards,
     start["merged_from"] = std::move(merged_from);
 
     std::string text = start.dump() + '\n';
+    std::size_t size = text.size() + lines.front().end.size() + 1;
+    for (const ResultsLines& shard_lines : lines) {
+        for (const std::vector<std::string>& events : shard_lines.events) {
+            for (const std::string& event : events) size += event.size() + 1;
+        }
+    }
+    text.reserve(size);
     // Each test's events go out as the shard wrote them, byte for byte: nothing of a merged
     // run is cut or written anew.
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        for (const std::string& event : lines[order[i % count]].events[i / count]) {
+        for (std::string& event : lines[order[i % count]].events[i / count]) {
             text += event;
             text += '\n';
+            // Let go of each line once it is copied: a merge holds its input once, not twice.
+            std::string().swap(event);
         }
     }
-    return text + merged_end(ends, merged, selected).dump() + '\n';
+    text += merged_end(ends, merged, selected).dump();
+    text += '\n';
+    return text;
 }
 
 }  // namespace report

@@ -19,8 +19,8 @@ RunResults merge_shards(const std::vector<RunResults>& shards);
 /// The results file of `merged`, which merge_shards made of `shards`, whose files' lines are
 /// `lines` (one each, in the same order): its start names shard 1 of 1 and the shards it was
 /// merged from, each test's events stand as the shards wrote them, byte for byte, and its end
-/// adds up the shards' counts.
+/// adds up the shards' counts. Holds, besides the text, the lines not yet copied into it.
 std::string merged_results_text(const std::vector<RunResults>& shards,
-                                const std::vector<ResultsLines>& lines, const RunResults& merged);
+                                std::vector<ResultsLines> lines, const RunResults& merged);
 
 }  // namespace report

@@ -283,7 +283,7 @@ class RunReader {
             read_start(run_, event, place);
             started_ = true;
             if (lines_ != nullptr) {
-                lines_->start = line.raw;
+                lines_->start = std::move(line.raw);
                 lines_->events.resize(run_.tests.size());
             }
             return;
@@ -293,11 +293,11 @@ class RunReader {
             case EventKind::other:
                 break;
             case EventKind::test:
-                if (lines_ != nullptr) lines_->events[test_index].emplace_back(line.raw);
+                if (lines_ != nullptr) lines_->events[test_index].push_back(std::move(line.raw));
                 break;
             case EventKind::end:
                 ended_ = true;
-                if (lines_ != nullptr) lines_->end = line.raw;
+                if (lines_ != nullptr) lines_->end = std::move(line.raw);
                 break;
         }
     }
