@@ -70,10 +70,11 @@ mapfile -t browser_means < <(means "$work/browser.json")
 mapfile -t browser_cpu < <(cpu_means "$work/browser.json")
 
 # "SECONDS KILOBYTES" of one run of the command, its output thrown away: GNU time's elapsed
-# time and peak resident memory.
+# time and peak resident memory (its last line: before it, time notes a status other than 0,
+# as compare's 1 when a test newly fails).
 time_and_memory() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null
-  cat "$work/time.txt"
+  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null || true
+  tail -n 1 "$work/time.txt"
 }
 ten=$(printf "$work/runs/run-%03d.json " $(seq 1 10))
 huge=$work/huge/huge.json

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/input_error.h"
+#include "runner/core/shard_rule.h"
 
 namespace report {
 namespace {
@@ -42,13 +43,12 @@ void check_same_run(const RunResults& first, const RunResults& other) {
     }
 }
 
-/// The names of the selection that belong to shard `index` of `count`: the i-th selected test
-/// belongs to shard i mod count (1-based here).
+/// The names of the selection that belong to shard `index` of `count` (see runner::shard_of).
 std::vector<std::string> share_of(const std::vector<std::string>& selection, unsigned index,
                                   unsigned count) {
     std::vector<std::string> share;
     for (std::size_t i = 0; i < selection.size(); ++i) {
-        if (i % count == index - 1) share.push_back(selection[i]);
+        if (runner::shard_of(i, count) == index) share.push_back(selection[i]);
     }
     return share;
 }
@@ -168,10 +168,9 @@ RunResults merge_shards(const std::vector<RunResults>& shards) {
         merged.warnings.insert(merged.warnings.end(), shard.warnings.begin(), shard.warnings.end());
         if (shard.ending != RunEnding::ok) merged.ending = RunEnding::failed;
     }
-    // The i-th selected test is in shard i mod N, at place i / N among its tests.
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        const RunResults& shard = shards[order[i % first.shard_count]];
-        const std::size_t place = i / first.shard_count;
+        const RunResults& shard = shards[order[runner::shard_of(i, first.shard_count) - 1]];
+        const std::size_t place = runner::place_in_shard(i, first.shard_count);
         merged.tests.push_back(shard.tests[place]);
         merged.records.push_back(shard.records[place]);
     }
@@ -191,10 +190,11 @@ std::string merged_results_text(const std::vector<RunResults>& shards,
                                    {"count", shards[index].shard_count},
                                    {"started_at", shards[index].started_at}});
     }
-    const std::size_t count = shards.size();
+    const auto count = static_cast<unsigned>(shards.size());
     Json tests = Json::array();
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        tests.push_back(std::move(starts[i % count]["tests"][i / count]));
+        tests.push_back(std::move(
+            starts[runner::shard_of(i, count) - 1]["tests"][runner::place_in_shard(i, count)]));
     }
     Json start = std::move(starts.front());
     const std::size_t selected = shards[order.front()].tests.size();
@@ -216,7 +216,8 @@ std::string merged_results_text(const std::vector<RunResults>& shards,
     // Each test's events go out as the shard wrote them, byte for byte: nothing of a merged
     // run is cut or written anew.
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        for (std::string& event : lines[order[i % count]].events[i / count]) {
+        ResultsLines& shard_lines = lines[order[runner::shard_of(i, count) - 1]];
+        for (std::string& event : shard_lines.events[runner::place_in_shard(i, count)]) {
             text += event;
             text += '\n';
             // Let go of each line once it is copied: a merge holds its input once, not twice.
