@@ -6,9 +6,12 @@
 
 #include "report/input_error.h"
 #include "runner/core/shard_rule.h"
+#include "runner/report/results_members.h"
 
 namespace report {
 namespace {
+
+namespace results = runner::results;
 
 /// JSON whose members keep the order they were written in, as results files are written.
 using Json = nlohmann::ordered_json;
@@ -101,9 +104,14 @@ void check_complete(const std::vector<RunResults>& shards) {
 }
 
 /// The members of a run's end that count tests: the merged run's are the shards' sums.
-constexpr const char* summed_counts[] = {
-    "passed", "failed", "ignored", "measured", "flaky", "expected_failures", "unexpectedly_passing",
-    "not_run"};
+constexpr const char* summed_counts[] = {results::passed,
+                                         results::failed,
+                                         results::ignored,
+                                         results::measured,
+                                         results::flaky,
+                                         results::expected_failures,
+                                         results::unexpectedly_passing,
+                                         results::not_run};
 
 /// The shards in the order of their index.
 std::vector<std::size_t> index_order(const std::vector<RunResults>& shards) {
@@ -121,18 +129,19 @@ Json parsed(const std::string& line, const RunResults& shard) {
 
 Json merged_end(const std::vector<Json>& ends, const RunResults& merged, std::size_t selected) {
     Json end;
-    end["type"] = "suite";
-    end["event"] = ending_key(merged.ending);
+    end[results::type] = results::suite;
+    end[results::event] = ending_key(merged.ending);
     for (const char* name : summed_counts) {
         std::size_t sum = 0;
         for (const Json& shard_end : ends) sum += shard_end.value(name, std::size_t{0});
         end[name] = sum;
     }
     // Every shard left out the rest of the registry as well as the other shards' tests.
-    const std::size_t registry_size = ends.front().value("filtered_out", std::size_t{0}) + selected;
-    end["filtered_out"] = registry_size - std::min(registry_size, merged.tests.size());
-    end["exec_time"] = merged.seconds;
-    if (!merged.warnings.empty()) end["warnings"] = merged.warnings;
+    const std::size_t registry_size =
+        ends.front().value(results::filtered_out, std::size_t{0}) + selected;
+    end[results::filtered_out] = registry_size - std::min(registry_size, merged.tests.size());
+    end[results::exec_time] = merged.seconds;
+    if (!merged.warnings.empty()) end[results::warnings] = merged.warnings;
     return end;
 }
 
@@ -186,24 +195,24 @@ std::string merged_results_text(const std::vector<RunResults>& shards,
     for (const std::size_t index : order) {
         starts.push_back(parsed(lines[index].start, shards[index]));
         ends.push_back(parsed(lines[index].end, shards[index]));
-        merged_from.push_back(Json{{"index", shards[index].shard_index},
-                                   {"count", shards[index].shard_count},
-                                   {"started_at", shards[index].started_at}});
+        merged_from.push_back(Json{{results::shard_index, shards[index].shard_index},
+                                   {results::shard_count, shards[index].shard_count},
+                                   {results::started_at, shards[index].started_at}});
     }
     const auto count = static_cast<unsigned>(shards.size());
     Json tests = Json::array();
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        tests.push_back(std::move(
-            starts[runner::shard_of(i, count) - 1]["tests"][runner::place_in_shard(i, count)]));
+        tests.push_back(std::move(starts[runner::shard_of(i, count) - 1][results::tests]
+                                        [runner::place_in_shard(i, count)]));
     }
     Json start = std::move(starts.front());
     const std::size_t selected = shards[order.front()].tests.size();
-    start.erase("shuffle_seed");
-    start["test_count"] = merged.tests.size();
-    start["started_at"] = merged.started_at;
-    start["shard"] = Json{{"index", 1}, {"count", 1}};
-    start["tests"] = std::move(tests);
-    start["merged_from"] = std::move(merged_from);
+    start.erase(results::shuffle_seed);
+    start[results::test_count] = merged.tests.size();
+    start[results::started_at] = merged.started_at;
+    start[results::shard] = Json{{results::shard_index, 1}, {results::shard_count, 1}};
+    start[results::tests] = std::move(tests);
+    start[results::merged_from] = std::move(merged_from);
 
     std::string text = start.dump() + '\n';
     std::size_t size = text.size() + lines.front().end.size() + 1;

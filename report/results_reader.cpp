@@ -8,6 +8,7 @@
 #include "report/capped_lines.h"
 #include "report/input_error.h"
 #include "runner/report/json_reporter.h"
+#include "runner/report/results_members.h"
 
 namespace report {
 
@@ -15,6 +16,8 @@ namespace report {
 static_assert(runner::RESULTS_FORMAT.starts_with("1."));
 
 namespace {
+
+namespace results = runner::results;
 
 using Json = nlohmann::ordered_json;
 
@@ -54,8 +57,8 @@ unsigned count_member(const Json& event, const char* name, const Place& place) {
 }
 
 double seconds_member(const Json& event, const Place& place) {
-    if (!event.contains("exec_time")) return 0;
-    const Json& value = event["exec_time"];
+    if (!event.contains(results::exec_time)) return 0;
+    const Json& value = event[results::exec_time];
     if (!value.is_number()) place.refuse("\"exec_time\" is not a number");
     return value.get<double>();
 }
@@ -86,51 +89,51 @@ unsigned format_major(const std::string& format, const Place& place) {
 TestInfo test_info(const Json& entry, const Place& place) {
     if (!entry.is_object()) place.refuse("\"tests\" holds something that is not a test");
     TestInfo info;
-    info.name = text_member(entry, "name", place);
-    info.file = optional_text(entry, "file", place);
-    if (entry.contains("line")) info.line = count_member(entry, "line", place);
-    info.ignored = entry.value("ignored", false);
-    info.description = optional_text(entry, "description", place);
+    info.name = text_member(entry, results::name, place);
+    info.file = optional_text(entry, results::file, place);
+    if (entry.contains(results::line)) info.line = count_member(entry, results::line, place);
+    info.ignored = entry.value(results::ignored, false);
+    info.description = optional_text(entry, results::description, place);
     return info;
 }
 
 /// The run as its start names it. `run.path` is set.
 void read_start(RunResults& run, const Json& start, const Place& place) {
-    if (!start.contains("format")) {
+    if (!start.contains(results::format)) {
         throw InputError(run.path +
                          " is not a results file: its start names no format (the --format json "
                          "stream of standard output is none; write one with vorl-suite --json)");
     }
-    run.format = text_member(start, "format", place);
+    run.format = text_member(start, results::format, place);
     if (const unsigned major = format_major(run.format, place); major > READABLE_FORMAT_MAJOR) {
         throw InputError(run.path + " is in results format " + run.format +
                          ", newer than this vorl-suite-report reads (format " +
                          std::to_string(READABLE_FORMAT_MAJOR) +
                          ".x): use the vorl-suite-report of the suite that wrote it");
     }
-    run.label = text_member(start, "label", place);
-    run.platform = text_member(start, "platform", place);
-    run.tool = optional_text(start, "vorl", place);
-    run.suite_version = optional_text(start, "suite_version", place);
-    run.suite_revision = optional_text(start, "suite_revision", place);
-    run.started_at = text_member(start, "started_at", place);
-    const Json& shard = member(start, "shard", place);
+    run.label = text_member(start, results::label, place);
+    run.platform = text_member(start, results::platform, place);
+    run.tool = optional_text(start, results::tool, place);
+    run.suite_version = optional_text(start, results::suite_version, place);
+    run.suite_revision = optional_text(start, results::suite_revision, place);
+    run.started_at = text_member(start, results::started_at, place);
+    const Json& shard = member(start, results::shard, place);
     if (!shard.is_object()) place.refuse("\"shard\" is not an object");
-    run.shard_index = count_member(shard, "index", place);
-    run.shard_count = count_member(shard, "count", place);
+    run.shard_index = count_member(shard, results::shard_index, place);
+    run.shard_count = count_member(shard, results::shard_count, place);
     if (run.shard_index < 1 || run.shard_index > run.shard_count) {
         place.refuse("the shard " + std::to_string(run.shard_index) + "/" +
                      std::to_string(run.shard_count) + " is not one of its count");
     }
-    run.selection = text_array(start, "selection", place);
-    if (start.contains("filters")) {
-        const Json& filters = start["filters"];
+    run.selection = text_array(start, results::selection, place);
+    if (start.contains(results::filters)) {
+        const Json& filters = start[results::filters];
         if (!filters.is_object()) place.refuse("\"filters\" is not an object");
-        run.filters.include = text_array(filters, "include", place);
-        run.filters.skip = text_array(filters, "skip", place);
-        run.filters.exact = filters.value("exact", false);
+        run.filters.include = text_array(filters, results::include, place);
+        run.filters.skip = text_array(filters, results::skip, place);
+        run.filters.exact = filters.value(results::exact, false);
     }
-    const Json& tests = member(start, "tests", place);
+    const Json& tests = member(start, results::tests, place);
     if (!tests.is_array()) place.refuse("\"tests\" is not an array");
     for (const Json& entry : tests) {
         TestInfo info = test_info(entry, place);
@@ -142,28 +145,30 @@ void read_start(RunResults& run, const Json& start, const Place& place) {
 
 /// The status a result event gives its test.
 TestStatus status_of(const std::string& event_name, const Json& event) {
-    if (event_name == "ok")
-        return event.value("flaky", false) ? TestStatus::flaky : TestStatus::passed;
-    if (event_name == "ignored") return TestStatus::ignored;
-    if (event_name == "interrupted") return TestStatus::interrupted;
-    if (event.value("expected", false)) return TestStatus::expected_failure;
-    if (event.contains("reason") && event["reason"] == "unexpectedly passing") {
+    if (event_name == results::ok)
+        return event.value(results::flaky, false) ? TestStatus::flaky : TestStatus::passed;
+    if (event_name == results::ignored) return TestStatus::ignored;
+    if (event_name == results::interrupted) return TestStatus::interrupted;
+    if (event.value(results::expected, false)) return TestStatus::expected_failure;
+    if (event.contains(results::reason) &&
+        event[results::reason] == results::reason_unexpectedly_passing) {
         return TestStatus::unexpectedly_passing;
     }
-    return event.contains("error") ? TestStatus::error : TestStatus::failed;
+    return event.contains(results::error) ? TestStatus::error : TestStatus::failed;
 }
 
 std::vector<FailedTry> failed_tries(const Json& event, const Place& place) {
     std::vector<FailedTry> tries;
-    if (!event.contains("failed_tries")) return tries;
-    const Json& array = event["failed_tries"];
+    if (!event.contains(results::failed_tries)) return tries;
+    const Json& array = event[results::failed_tries];
     if (!array.is_array()) place.refuse("\"failed_tries\" is not an array");
     for (const Json& entry : array) {
         if (!entry.is_object()) place.refuse("\"failed_tries\" holds something that is not a try");
-        tries.push_back(FailedTry{count_member(entry, "try", place), seconds_member(entry, place),
-                                  optional_text(entry, "message", place),
-                                  optional_text(entry, "location", place),
-                                  optional_text(entry, "stdout", place)});
+        tries.push_back(FailedTry{count_member(entry, results::try_number, place),
+                                  seconds_member(entry, place),
+                                  optional_text(entry, results::message, place),
+                                  optional_text(entry, results::location, place),
+                                  optional_text(entry, results::output, place)});
     }
     return tries;
 }
@@ -177,18 +182,20 @@ void read_result(TestRecord& record, const std::string& event_name, const Json& 
     const bool had_result = record.status != TestStatus::not_run;
     if (had_result && !worse_than(result.status, record.status)) return;
     result.seconds = seconds_member(event, place);
-    result.message = optional_text(event, "message", place);
-    result.location = optional_text(event, "location", place);
-    result.error = optional_text(event, "error", place);
-    if (result.status == TestStatus::ignored) result.reason = optional_text(event, "reason", place);
-    result.output = optional_text(event, "stdout", place);
-    result.warnings = text_array(event, "warnings", place);
+    result.message = optional_text(event, results::message, place);
+    result.location = optional_text(event, results::location, place);
+    result.error = optional_text(event, results::error, place);
+    if (result.status == TestStatus::ignored)
+        result.reason = optional_text(event, results::reason, place);
+    result.output = optional_text(event, results::output, place);
+    result.warnings = text_array(event, results::warnings, place);
     result.failed_tries = failed_tries(event, place);
-    if (event.contains("try")) result.try_number = count_member(event, "try", place);
-    if (event.contains("tries_allowed"))
-        result.tries_allowed = count_member(event, "tries_allowed", place);
-    if (event.contains("tries")) {
-        result.try_number = count_member(event, "tries", place);
+    if (event.contains(results::try_number))
+        result.try_number = count_member(event, results::try_number, place);
+    if (event.contains(results::tries_allowed))
+        result.tries_allowed = count_member(event, results::tries_allowed, place);
+    if (event.contains(results::tries)) {
+        result.try_number = count_member(event, results::tries, place);
         result.tries_allowed = result.try_number;
     }
     record = std::move(result);
@@ -201,34 +208,34 @@ enum class EventKind { other, test, end };
 EventKind read_event(RunResults& run, const Json& event, const Place& place,
                      std::size_t& test_index) {
     if (!event.is_object()) place.refuse("not a JSON object");
-    const std::string type = text_member(event, "type", place);
-    const std::string event_name = text_member(event, "event", place);
-    if (type == "suite") {
-        if (event_name == "started") {
+    const std::string type = text_member(event, results::type, place);
+    const std::string event_name = text_member(event, results::event, place);
+    if (type == results::suite) {
+        if (event_name == results::started) {
             place.refuse("a second run starts here: a results file holds one run");
         }
-        if (event_name == "ok") {
+        if (event_name == results::ok) {
             run.ending = RunEnding::ok;
-        } else if (event_name == "failed") {
+        } else if (event_name == results::failed) {
             run.ending = RunEnding::failed;
-        } else if (event_name == "interrupted") {
+        } else if (event_name == results::interrupted) {
             run.ending = RunEnding::interrupted;
         } else {
             return EventKind::other;
         }
-        run.signal = optional_text(event, "signal", place);
+        run.signal = optional_text(event, results::signal, place);
         run.seconds = seconds_member(event, place);
-        run.warnings = text_array(event, "warnings", place);
+        run.warnings = text_array(event, results::warnings, place);
         return EventKind::end;
     }
-    if (type != "test") return EventKind::other;
-    const std::string name = text_member(event, "name", place);
+    if (type != results::test) return EventKind::other;
+    const std::string name = text_member(event, results::name, place);
     test_index = run.find(name);
     if (test_index == run.tests.size()) {
         place.refuse("an event of the test " + name + ", which the run did not select");
     }
-    if (event_name == "ok" || event_name == "failed" || event_name == "ignored" ||
-        event_name == "interrupted") {
+    if (event_name == results::ok || event_name == results::failed ||
+        event_name == results::ignored || event_name == results::interrupted) {
         read_result(run.records[test_index], event_name, event, place);
     }
     return EventKind::test;
@@ -253,8 +260,8 @@ class RunReader {
         Json event = Json::parse(line.text, nullptr, false);
         if (ended_) {
             // Files joined end to end hold a run after a run.
-            if (event.is_object() && event.value("type", Json()) == "suite" &&
-                event.value("event", Json()) == "started") {
+            if (event.is_object() && event.value(results::type, Json()) == results::suite &&
+                event.value(results::event, Json()) == results::started) {
                 place.refuse("a second run starts here: a results file holds one run");
             }
             place.refuse("an event after the run's end");
@@ -274,8 +281,8 @@ class RunReader {
             place.refuse("not a JSON event");
         }
         if (!started_) {
-            if (!event.is_object() || event.value("type", Json()) != "suite" ||
-                event.value("event", Json()) != "started") {
+            if (!event.is_object() || event.value(results::type, Json()) != results::suite ||
+                event.value(results::event, Json()) != results::started) {
                 throw InputError(run_.path +
                                  " is not a results file: its first line is not the start of a "
                                  "run that vorl-suite --json writes");
