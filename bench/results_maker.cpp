@@ -5,12 +5,16 @@
 //                                  ...: 22 tests in each, all passed
 //   results_maker history N FOLDER as runs, but all of one label, each started an hour after the
 //                                  one before: one tool's history, FOLDER/history-001.json ...
+//   results_maker huge N FOLDER    one run as `runs` makes it, FOLDER/huge.json, whose first test
+//                                  printed N MB: a transcript no suite keeps, but a results file
+//                                  from elsewhere may hold
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,6 +22,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int tests_per_file = 22;
+
+/// Where the huge transcript goes in a results file's text.
+constexpr std::string_view huge_marker = "@HUGE-TRANSCRIPT@";
 
 /// What a test's transcript holds: a few tool runs, as the suite writes them.
 std::string transcript(int test, int run) {
@@ -51,7 +58,8 @@ std::string hour_of(int run) {
 /// `index` of `count`); those `fails` names for `run` failed.
 std::string results_file(const std::string& label, const std::string& started_at,
                          const std::vector<std::string>& selection, const std::vector<int>& tests,
-                         int index, int count, int run, bool (*fails)(int test, int run)) {
+                         int index, int count, int run, bool (*fails)(int test, int run),
+                         bool huge = false) {
     Json entries = Json::array();
     for (const int test : tests) {
         entries.push_back({{"name", selection[test]},
@@ -88,12 +96,13 @@ std::string results_file(const std::string& label, const std::string& started_at
         Json result{{"type", "test"}, {"name", selection[test]}};
         if (fails(test, run)) {
             ++failed;
-            result.update(
-                {{"event", "failed"},
-                 {"exec_time", 0.512},
-                 {"message", "send should exit 0, but exited 1"},
-                 {"location", "suite/native_vorl.cpp:120:19"},
-                 {"stdout", transcript(test, run) + "send should exit 0, but exited 1\n"}});
+            result.update({{"event", "failed"},
+                           {"exec_time", 0.512},
+                           {"message", "send should exit 0, but exited 1"},
+                           {"location", "suite/native_vorl.cpp:120:19"},
+                           {"stdout", (huge && test == tests.front() ? std::string(huge_marker)
+                                                                     : transcript(test, run)) +
+                                          "send should exit 0, but exited 1\n"}});
         } else {
             ++passed;
             result.update(
@@ -110,9 +119,24 @@ std::string results_file(const std::string& label, const std::string& started_at
            '\n';
 }
 
-bool write(const std::string& path, const std::string& text) {
+/// Writes `text`, with `huge_megabytes` MB of transcript in place of huge_marker, written a
+/// part at a time.
+bool write(const std::string& path, const std::string& text, int huge_megabytes = 0) {
     std::ofstream file(path, std::ios::binary);
-    file << text;
+    const std::size_t at = text.find(huge_marker);
+    if (at == std::string::npos) {
+        file << text;
+        return static_cast<bool>(file.flush());
+    }
+    file << text.substr(0, at);
+    // Lines as a tool prints them, escaped as JSON writes them, a colour code among them.
+    const std::string line =
+        R"(stdout:\n  Sent to perch (\u001b[32mdelivered\u001b[0m), id 4f2a9c0 of a long run\n)";
+    const std::size_t lines_per_megabyte = 1000000 / line.size() + 1;
+    std::string megabyte;
+    for (std::size_t i = 0; i < lines_per_megabyte; ++i) megabyte += line;
+    for (int i = 0; i < huge_megabytes; ++i) file << megabyte;
+    file << text.substr(at + huge_marker.size());
     return static_cast<bool>(file.flush());
 }
 
@@ -125,21 +149,29 @@ std::string numbered(const std::string& folder, const char* kind, int number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string usage = "usage: results_maker runs|shards|history N FOLDER\n";
+    const std::string usage = "usage: results_maker runs|shards|history|huge N FOLDER\n";
     if (argc != 4) return std::fputs(usage.c_str(), stderr), 2;
     const std::string kind = argv[1];
     const int count = std::atoi(argv[2]);
     const std::string folder = argv[3];
-    if ((kind != "runs" && kind != "shards" && kind != "history") || count < 1) {
+    if ((kind != "runs" && kind != "shards" && kind != "history" && kind != "huge") || count < 1) {
         return std::fputs(usage.c_str(), stderr), 2;
     }
+    // A run of its own: the tests of one file, all of them selected.
+    std::vector<std::string> selection;
+    std::vector<int> tests;
+    for (int test = 0; test < tests_per_file; ++test) {
+        selection.push_back(test_name(test));
+        tests.push_back(test);
+    }
+    if (kind == "huge") {
+        const std::string text = results_file(
+            "vorl huge", "2025-01-01T10:00:00Z", selection, tests, 1, 1, 1,
+            [](int test, int) { return test == 0; }, true);
+        if (!write(folder + "/huge.json", text, count)) return std::perror(folder.c_str()), 1;
+        return 0;
+    }
     if (kind == "runs" || kind == "history") {
-        std::vector<std::string> selection;
-        std::vector<int> tests;
-        for (int test = 0; test < tests_per_file; ++test) {
-            selection.push_back(test_name(test));
-            tests.push_back(test);
-        }
         // Three failures a run, at places that move from run to run.
         const auto fails = [](int test, int run) {
             return test == run % tests_per_file || test == (run * 7 + 3) % tests_per_file ||
@@ -157,15 +189,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::vector<std::string> selection;
-    for (int test = 0; test < tests_per_file * count; ++test) selection.push_back(test_name(test));
+    std::vector<std::string> whole_selection;
+    for (int test = 0; test < tests_per_file * count; ++test) {
+        whole_selection.push_back(test_name(test));
+    }
     for (int shard = 1; shard <= count; ++shard) {
-        std::vector<int> tests;
+        std::vector<int> share;
         for (int test = shard - 1; test < tests_per_file * count; test += count)
-            tests.push_back(test);
+            share.push_back(test);
         const std::string text =
-            results_file("vorl (linux-x86_64)", "2025-01-01T10:00:00Z", selection, tests, shard,
-                         count, 1, [](int, int) { return false; });
+            results_file("vorl (linux-x86_64)", "2025-01-01T10:00:00Z", whole_selection, share,
+                         shard, count, 1, [](int, int) { return false; });
         if (!write(numbered(folder, "shard", shard), text)) return std::perror(folder.c_str()), 1;
     }
     return 0;

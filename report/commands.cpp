@@ -1,6 +1,7 @@
 #include "report/commands.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/compare.h"
@@ -37,9 +38,14 @@ int html(const Request& request) {
 }
 
 int merge(const Request& request) {
-    const RunResults merged = merge_shards(read_all(request.files));
+    std::vector<RunResults> shards;
+    std::vector<ResultsLines> lines(request.files.size());
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
+        shards.push_back(read_results(request.files[i], lines[i]));
+    }
+    const RunResults merged = merge_shards(shards);
     // Both texts are made before either is written: a refusal writes nothing.
-    const std::string results = results_text(merged);
+    const std::string results = merged_results_text(shards, std::move(lines), merged);
     const std::string junit = request.junit.empty() ? "" : junit_document(merged);
     write_output(request.output, results);
     if (!request.junit.empty()) write_output(request.junit, junit);

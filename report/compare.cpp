@@ -1,5 +1,7 @@
 #include "report/compare.h"
 
+#include <nlohmann/json.hpp>
+
 #include "report/input_error.h"
 #include "report/markdown_text.h"
 #include "report/result_matrix.h"
@@ -8,6 +10,9 @@
 
 namespace report {
 namespace {
+
+/// The comparison's JSON keeps its members in the order they are written.
+using Json = nlohmann::ordered_json;
 
 std::string status_in(const TestRecord* record) {
     return record != nullptr ? std::string(status_key(record->status)) : "absent";

@@ -6,7 +6,7 @@
 namespace report {
 
 /// `bytes` as HTML text, in an element or in a quoted attribute value alike: shown as
-/// shown_text shows it (invalid UTF-8 as U+FFFD, control characters as their pictures), with
+/// shown_text shows it (invalid UTF-8 as U+FFFD, control and format characters by name), with
 /// '&', '<', '>', '"' and '\'' as character references, so that no byte a tool wrote can open a
 /// tag, end an attribute or start a character reference of its own.
 std::string html_text(std::string_view bytes);

@@ -115,7 +115,7 @@ std::string junit_document(const RunResults& run) {
         }
         junit.test_finished(result_of(rows[i], record));
     }
-    ending.not_run_reason = run.ending == "interrupted"
+    ending.not_run_reason = run.ending == RunEnding::interrupted
                                 ? "the run was interrupted by " + run.signal
                                 : "--fail-fast stopped the run after a failure";
     ending.warnings = run.warnings;

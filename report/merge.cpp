@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "report/input_error.h"
-#include "report/run_selection.h"
+#include "runner/core/shard_rule.h"
+#include "runner/report/results_members.h"
 
 namespace report {
 namespace {
+
+namespace results = runner::results;
+
+/// JSON whose members keep the order they were written in, as results files are written.
+using Json = nlohmann::ordered_json;
 
 std::string shard_text(const RunResults& run) {
     return std::to_string(run.shard_index) + "/" + std::to_string(run.shard_count);
@@ -27,7 +34,7 @@ void check_same_run(const RunResults& first, const RunResults& other) {
     }
     if (other.selection != first.selection) {
         throw InputError(both + " were cut from different selections of tests (filters " +
-                         filters_text(first) + " and " + filters_text(other) + ")");
+                         first.filters.text() + " and " + other.filters.text() + ")");
     }
     if (other.label != first.label) {
         throw InputError(both + " are not shards of one run: their labels differ (" + first.label +
@@ -39,13 +46,12 @@ void check_same_run(const RunResults& first, const RunResults& other) {
     }
 }
 
-/// The names of the selection that belong to shard `index` of `count`: the i-th selected test
-/// belongs to shard i mod count (1-based here).
+/// The names of the selection that belong to shard `index` of `count` (see runner::shard_of).
 std::vector<std::string> share_of(const std::vector<std::string>& selection, unsigned index,
                                   unsigned count) {
     std::vector<std::string> share;
     for (std::size_t i = 0; i < selection.size(); ++i) {
-        if (i % count == index - 1) share.push_back(selection[i]);
+        if (runner::shard_of(i, count) == index) share.push_back(selection[i]);
     }
     return share;
 }
@@ -98,29 +104,44 @@ void check_complete(const std::vector<RunResults>& shards) {
 }
 
 /// The members of a run's end that count tests: the merged run's are the shards' sums.
-constexpr const char* summed_counts[] = {
-    "passed", "failed", "ignored", "measured", "flaky", "expected_failures", "unexpectedly_passing",
-    "not_run"};
+constexpr const char* summed_counts[] = {results::passed,
+                                         results::failed,
+                                         results::ignored,
+                                         results::measured,
+                                         results::flaky,
+                                         results::expected_failures,
+                                         results::unexpectedly_passing,
+                                         results::not_run};
 
-Json merged_end(const std::vector<RunResults>& shards, const RunResults& merged) {
-    const RunResults& first = shards.front();
-    bool passed = true;
+/// The shards in the order of their index.
+std::vector<std::size_t> index_order(const std::vector<RunResults>& shards) {
+    std::vector<std::size_t> order(shards.size());
+    for (std::size_t i = 0; i < shards.size(); ++i) order[shards[i].shard_index - 1] = i;
+    return order;
+}
+
+Json parsed(const std::string& line, const RunResults& shard) {
+    Json event = Json::parse(line, nullptr, false);
+    // The reader read the same line: only a file changed since could fail here.
+    if (!event.is_object()) throw InputError(shard.path + " changed while it was read");
+    return event;
+}
+
+Json merged_end(const std::vector<Json>& ends, const RunResults& merged, std::size_t selected) {
     Json end;
-    end["type"] = "suite";
-    end["event"] = "ok";
+    end[results::type] = results::suite;
+    end[results::event] = ending_key(merged.ending);
     for (const char* name : summed_counts) {
         std::size_t sum = 0;
-        for (const RunResults& shard : shards) sum += shard.end.value(name, std::size_t{0});
+        for (const Json& shard_end : ends) sum += shard_end.value(name, std::size_t{0});
         end[name] = sum;
     }
-    for (const RunResults& shard : shards) passed = passed && shard.ending == "ok";
-    end["event"] = passed ? "ok" : "failed";
     // Every shard left out the rest of the registry as well as the other shards' tests.
     const std::size_t registry_size =
-        first.end.value("filtered_out", std::size_t{0}) + first.tests.size();
-    end["filtered_out"] = registry_size - std::min(registry_size, merged.tests.size());
-    end["exec_time"] = merged.seconds;
-    if (!merged.warnings.empty()) end["warnings"] = merged.warnings;
+        ends.front().value(results::filtered_out, std::size_t{0}) + selected;
+    end[results::filtered_out] = registry_size - std::min(registry_size, merged.tests.size());
+    end[results::exec_time] = merged.seconds;
+    if (!merged.warnings.empty()) end[results::warnings] = merged.warnings;
     return end;
 }
 
@@ -129,7 +150,7 @@ Json merged_end(const std::vector<RunResults>& shards, const RunResults& merged)
 RunResults merge_shards(const std::vector<RunResults>& shards) {
     if (shards.empty()) throw InputError("merge needs the shard files of a run");
     for (const RunResults& shard : shards) {
-        if (shard.ending == "interrupted") {
+        if (shard.ending == RunEnding::interrupted) {
             throw InputError(shard.path + ": the run was interrupted, so shard " +
                              shard_text(shard) + " is not complete: run it again");
         }
@@ -146,41 +167,22 @@ RunResults merge_shards(const std::vector<RunResults>& shards) {
     merged.suite_version = first.suite_version;
     merged.suite_revision = first.suite_revision;
     merged.selection = first.selection;
+    merged.filters = first.filters;
     merged.started_at = first.started_at;
-    Json tests = Json::array();
-    Json merged_from = Json::array();
-    std::vector<const RunResults*> by_index(first.shard_count);
-    for (const RunResults& shard : shards) by_index[shard.shard_index - 1] = &shard;
-    for (const RunResults* shard : by_index) {
-        merged.started_at = std::min(merged.started_at, shard->started_at);
-        merged.seconds = std::max(merged.seconds, shard->seconds);
-        merged.warnings.insert(merged.warnings.end(), shard->warnings.begin(),
-                               shard->warnings.end());
-        merged_from.push_back(Json{{"index", shard->shard_index},
-                                   {"count", shard->shard_count},
-                                   {"started_at", shard->started_at}});
+    const std::vector<std::size_t> order = index_order(shards);
+    for (const std::size_t index : order) {
+        const RunResults& shard = shards[index];
+        merged.started_at = std::min(merged.started_at, shard.started_at);
+        merged.seconds = std::max(merged.seconds, shard.seconds);
+        merged.warnings.insert(merged.warnings.end(), shard.warnings.begin(), shard.warnings.end());
+        if (shard.ending != RunEnding::ok) merged.ending = RunEnding::failed;
     }
-    // The i-th selected test is in shard i mod N, at place i / N among its tests.
     for (std::size_t i = 0; i < merged.selection.size(); ++i) {
-        const RunResults& shard = *by_index[i % first.shard_count];
-        const std::size_t place = i / first.shard_count;
+        const RunResults& shard = shards[order[runner::shard_of(i, first.shard_count) - 1]];
+        const std::size_t place = runner::place_in_shard(i, first.shard_count);
         merged.tests.push_back(shard.tests[place]);
         merged.records.push_back(shard.records[place]);
-        tests.push_back(shard.start["tests"][place]);
     }
-    merged.ending = "ok";
-    for (const RunResults& shard : shards) {
-        if (shard.ending != "ok") merged.ending = "failed";
-    }
-
-    merged.start = first.start;
-    merged.start.erase("shuffle_seed");
-    merged.start["test_count"] = merged.tests.size();
-    merged.start["started_at"] = merged.started_at;
-    merged.start["shard"] = Json{{"index", 1}, {"count", 1}};
-    merged.start["tests"] = std::move(tests);
-    merged.start["merged_from"] = std::move(merged_from);
-    merged.end = merged_end(shards, merged);
     return merged;
 }
 
@@ -212,12 +214,56 @@ std::vector<RunResults> join_shards(std::vector<RunResults> runs) {
     return joined;
 }
 
-std::string results_text(const RunResults& run) {
-    std::string text = run.start.dump() + '\n';
-    for (const TestRecord& record : run.records) {
-        for (const Json& event : record.events) text += event.dump() + '\n';
+std::string merged_results_text(const std::vector<RunResults>& shards,
+                                std::vector<ResultsLines> lines, const RunResults& merged) {
+    const std::vector<std::size_t> order = index_order(shards);
+    std::vector<Json> starts;
+    std::vector<Json> ends;
+    Json merged_from = Json::array();
+    for (const std::size_t index : order) {
+        starts.push_back(parsed(lines[index].start, shards[index]));
+        ends.push_back(parsed(lines[index].end, shards[index]));
+        merged_from.push_back(Json{{results::shard_index, shards[index].shard_index},
+                                   {results::shard_count, shards[index].shard_count},
+                                   {results::started_at, shards[index].started_at}});
     }
-    return text + run.end.dump() + '\n';
+    const auto count = static_cast<unsigned>(shards.size());
+    Json tests = Json::array();
+    for (std::size_t i = 0; i < merged.selection.size(); ++i) {
+        tests.push_back(std::move(starts[runner::shard_of(i, count) - 1][results::tests]
+                                        [runner::place_in_shard(i, count)]));
+    }
+    Json start = std::move(starts.front());
+    const std::size_t selected = shards[order.front()].tests.size();
+    start.erase(results::shuffle_seed);
+    start[results::test_count] = merged.tests.size();
+    start[results::started_at] = merged.started_at;
+    start[results::shard] = Json{{results::shard_index, 1}, {results::shard_count, 1}};
+    start[results::tests] = std::move(tests);
+    start[results::merged_from] = std::move(merged_from);
+
+    std::string text = start.dump() + '\n';
+    std::size_t size = text.size() + lines.front().end.size() + 1;
+    for (const ResultsLines& shard_lines : lines) {
+        for (const std::vector<std::string>& events : shard_lines.events) {
+            for (const std::string& event : events) size += event.size() + 1;
+        }
+    }
+    text.reserve(size);
+    // Each test's events go out as the shard wrote them, byte for byte: nothing of a merged
+    // run is cut or written anew.
+    for (std::size_t i = 0; i < merged.selection.size(); ++i) {
+        ResultsLines& shard_lines = lines[order[runner::shard_of(i, count) - 1]];
+        for (std::string& event : shard_lines.events[runner::place_in_shard(i, count)]) {
+            text += event;
+            text += '\n';
+            // Let go of each line once it is copied: a merge holds its input once, not twice.
+            std::string().swap(event);
+        }
+    }
+    text += merged_end(ends, merged, selected).dump();
+    text += '\n';
+    return text;
 }
 
 }  // namespace report

@@ -70,10 +70,4 @@ std::string counts_words(const RunCounts& counts, std::string_view separator) {
     return text;
 }
 
-std::string ending_words(std::string_view ending, std::string_view signal) {
-    if (ending == "ok") return "ok";
-    if (ending == "interrupted") return "interrupted by " + std::string(signal);
-    return "FAILED";
-}
-
 }  // namespace report

@@ -37,8 +37,4 @@ struct RunCounts {
 /// zero; the parts joined with `separator` ("; " as the suite writes them, ", " on a page).
 std::string counts_words(const RunCounts& counts, std::string_view separator = "; ");
 
-/// How a run ended, as the suite's last line says it: "ok", "FAILED", or "interrupted by
-/// SIGINT"; `ending` and `signal` as the results file gives them.
-std::string ending_words(std::string_view ending, std::string_view signal);
-
 }  // namespace report

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/run_counts.h"
+#include "report/run_ending.h"
 #include "report/test_status.h"
 
 namespace report {
-
-/// JSON whose members keep the order they were written in, as results files are written.
-using Json = nlohmann::ordered_json;
 
 /// A selected test as the run's start lists it.
 struct TestInfo {
@@ -44,13 +42,22 @@ struct TestRecord {
     std::string output;          ///< the captured output: the test's transcript
     std::vector<std::string> warnings;
     std::vector<FailedTry> failed_tries;
-    /// The test's events as the file holds them, in their order: a merge writes them again.
-    std::vector<Json> events;
 };
 
 /// What `record` says of the tool; Verdict::none when there is no record (the run lacked the
 /// test).
 Verdict verdict_in(const TestRecord* record);
+
+/// The filters a run's selection was cut with (its command line's names and --skip).
+struct RunFilters {
+    std::vector<std::string> include;
+    std::vector<std::string> skip;
+    bool exact = false;
+
+    bool operator==(const RunFilters&) const = default;
+    /// "include [a, b], skip [c], exact"; "none" when nothing was filtered.
+    std::string text() const;
+};
 
 /// One results file: the run it names, and a record per test it selected.
 struct RunResults {
@@ -65,14 +72,13 @@ struct RunResults {
     unsigned shard_index = 1;
     unsigned shard_count = 1;
     std::vector<std::string> selection;  ///< what the shard was cut from
-    std::vector<TestInfo> tests;         ///< the tests this file's run selected
-    std::vector<TestRecord> records;     ///< one per entry of `tests`, in the same order
-    std::string ending;                  ///< "ok", "failed" or "interrupted"
-    std::string signal;                  ///< what interrupted the run, e.g. "SIGINT"
+    RunFilters filters;
+    std::vector<TestInfo> tests;      ///< the tests this file's run selected
+    std::vector<TestRecord> records;  ///< one per entry of `tests`, in the same order
+    RunEnding ending = RunEnding::ok;
+    std::string signal;  ///< what interrupted the run, e.g. "SIGINT"
     double seconds = 0;
     std::vector<std::string> warnings;  ///< the run's own, from its end
-    Json start;                         ///< the start event as the file holds it
-    Json end;                           ///< the closing event as the file holds it
 
     /// The index of the test named `name` in `tests`; tests.size() when there is none.
     std::size_t find(std::string_view name) const;

@@ -10,17 +10,13 @@ std::string shard_part(const RunResults& run) {
 
 }  // namespace
 
-std::string filters_text(const RunResults& run) {
-    return run.start.value("filters", Json()).dump();
-}
-
 std::string selection_difference(const RunResults& older, const RunResults& newer) {
     if (newer.shard_count > 1) return shard_part(newer);
     if (older.shard_count > 1) return shard_part(older);
-    const std::string both = older.path + " and " + newer.path;
-    if (filters_text(older) != filters_text(newer)) {
-        return both + " were cut from different selections of tests: filters " +
-               filters_text(older) + " and " + filters_text(newer);
+    if (older.filters != newer.filters) {
+        return older.path + " and " + newer.path +
+               " were cut from different selections of tests: filters " + older.filters.text() +
+               " and " + newer.filters.text();
     }
     return "";
 }

@@ -6,10 +6,6 @@
 
 namespace report {
 
-/// The filters a run's selection was cut with, as its start gives them (JSON text: "include",
-/// "skip", "exact"); "null" for a file that names none.
-std::string filters_text(const RunResults& run);
-
 /// Why `newer` cannot stand for the same tests as `older`, in one line naming the files and what
 /// differs; empty when it can. A shard is a part of its run; two runs with different filters
 /// were cut from different selections. Runs with the same filters may still differ by the tests

@@ -7,9 +7,13 @@
 namespace report {
 
 /// Bytes a tool or a test wrote, made safe to show as text anywhere: decoded as UTF-8 with
-/// U+FFFD for what is not, each C0 control character but the line feed and the tab shown as its
-/// Unicode control picture (ESC as "␛", so a terminal's colour codes read "␛[31m" and do
-/// nothing), DEL as "␡", and each C1 control character as U+FFFD.
+/// U+FFFD for what is not, and each character that could act on a terminal or hide or reorder
+/// text shown by a name instead. Control characters read as the suite's transcripts write them:
+/// a carriage return as "\r", the other C0 characters but the line feed and the tab and DEL as
+/// "\xNN" (ESC as "\x1b", so that a colour code reads "\x1b[31m" and does nothing), a C1
+/// character as "\u00NN". The format characters that reorder or hide text (U+200B..U+200F,
+/// U+202A..U+202E, U+2066..U+2069, U+FEFF) read "⟨U+202E⟩", so that no tool can make "evil"
+/// show as "live" or hide a word.
 std::string shown_text(std::string_view bytes);
 
 /// The first line of `bytes` as shown_text shows it, its tabs as spaces, cut to at most

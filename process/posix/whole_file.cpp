@@ -23,20 +23,20 @@ FileDescriptor make_file_beside(const std::string& path, std::string& name) {
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path) {
+Result<Done> read_file_in_parts(const std::string& path,
+                                const std::function<void(std::string_view)>& take) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.is_open()) return os_error("read " + path, errno);
-    std::string bytes;
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got == 0) return bytes;
+        if (got == 0) return Done{};
         if (got < 0) {
             // Only a signal handler of the program could interrupt a read of a file.
             if (errno == EINTR) continue;
             return os_error("read " + path, errno);
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
 }
 

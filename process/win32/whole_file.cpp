@@ -48,20 +48,20 @@ DWORD write_new_file(const std::string& path, std::wstring& temporary, std::stri
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path) {
+Result<Done> read_file_in_parts(const std::string& path,
+                                const std::function<void(std::string_view)>& take) {
     const OwnedHandle file(::CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.is_valid()) return os_error("read " + path, static_cast<int>(::GetLastError()));
-    std::string bytes;
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
             return os_error("read " + path, static_cast<int>(::GetLastError()));
         }
-        if (got == 0) return bytes;
-        bytes.append(buffer, got);
+        if (got == 0) return Done{};
+        take(std::string_view(buffer, got));
     }
 }
 

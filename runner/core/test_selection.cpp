@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "runner/core/shard_rule.h"
+
 namespace runner {
 namespace {
 
@@ -26,8 +28,9 @@ Selection select_tests(std::span<const TestCase> registry, const RunOptions& opt
         }
         if (matches_any(test.name, options.skips, options.exact)) continue;
         selection.unsharded.push_back(&test);
+        // The shard's index counts from 0 here, from 1 in the rule.
         const bool in_shard =
-            !options.shard || position % options.shard->count == options.shard->index;
+            !options.shard || shard_of(position, options.shard->count) == options.shard->index + 1;
         ++position;
         if (in_shard) selection.tests.push_back(&test);
     }

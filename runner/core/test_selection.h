@@ -19,8 +19,8 @@ struct Selection {
 };
 
 /// Keeps the rows that match any filter (all rows without filters), drops those that match a
-/// skip pattern, and then keeps the shard's part: the i-th remaining test belongs to shard
-/// i mod N. Patterns match as substrings, or whole names with `exact`.
+/// skip pattern, and then keeps the shard's part (see shard_of). Patterns match as substrings, or
+/// whole names with `exact`.
 Selection select_tests(std::span<const TestCase> registry, const RunOptions& options);
 
 }  // namespace runner

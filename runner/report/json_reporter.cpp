@@ -2,6 +2,7 @@
 
 #include "process/signal_name.h"
 #include "runner/report/json_text.h"
+#include "runner/report/results_members.h"
 #include "runner/report/test_list.h"
 
 namespace runner {
@@ -10,32 +11,32 @@ namespace {
 const char* event_name(TestOutcome outcome) {
     switch (outcome) {
         case TestOutcome::passed:
-            return "ok";
+            return results::ok;
         case TestOutcome::failed:
         case TestOutcome::passed_unexpectedly:
         case TestOutcome::failed_as_expected:
-            return "failed";
+            return results::failed;
         case TestOutcome::ignored:
-            return "ignored";
+            return results::ignored;
     }
-    return "failed";
+    return results::failed;
 }
 
 /// The counts as the console's summary gives them.
 JsonLine& counts(JsonLine& line, const RunTotals& totals) {
-    return line.number("passed", totals.passed)
-        .number("failed", totals.failed)
-        .number("ignored", totals.ignored)
-        .number("measured", 0);
+    return line.number(results::passed, totals.passed)
+        .number(results::failed, totals.failed)
+        .number(results::ignored, totals.ignored)
+        .number(results::measured, 0);
 }
 
 /// A failure's message and the position of the failing check, and why it is an error when it
 /// is one.
 JsonLine& failure_members(JsonLine& line, const FailureInfo& failure) {
-    line.text("message", failure.message)
-        .text("location", failure.file + ':' + std::to_string(failure.line) + ':' +
-                              std::to_string(failure.column));
-    if (!failure.error.empty()) line.text("error", failure.error);
+    line.text(results::message, failure.message)
+        .text(results::location, failure.file + ':' + std::to_string(failure.line) + ':' +
+                                     std::to_string(failure.column));
+    if (!failure.error.empty()) line.text(results::error, failure.error);
     return line;
 }
 
@@ -62,18 +63,18 @@ JsonLine& identity_members(JsonLine& line, const RunStart& start) {
         JsonLine entry;
         tests += test_members(entry, *test).object();
     }
-    return line.text("started_at", identity.started_at)
-        .raw("shard", JsonLine()
-                          .number("index", identity.shard_index)
-                          .number("count", identity.shard_count)
-                          .object())
-        .raw("selection", cut_from + ']')
-        .raw("filters", JsonLine()
-                            .raw("include", string_array(identity.filters))
-                            .raw("skip", string_array(identity.skips))
-                            .flag("exact", identity.exact)
-                            .object())
-        .raw("tests", tests + ']');
+    return line.text(results::started_at, identity.started_at)
+        .raw(results::shard, JsonLine()
+                                 .number(results::shard_index, identity.shard_index)
+                                 .number(results::shard_count, identity.shard_count)
+                                 .object())
+        .raw(results::selection, cut_from + ']')
+        .raw(results::filters, JsonLine()
+                                   .raw(results::include, string_array(identity.filters))
+                                   .raw(results::skip, string_array(identity.skips))
+                                   .flag(results::exact, identity.exact)
+                                   .object())
+        .raw(results::tests, tests + ']');
 }
 
 /// The failed tries of a flaky pass, each with its number, time, failure and output.
@@ -82,8 +83,9 @@ std::string failed_tries_array(const TestResult& result) {
     for (const FailedTry& failed : result.failed_tries) {
         if (array.size() > 1) array += ',';
         JsonLine entry;
-        entry.number("try", failed.try_number).seconds("exec_time", failed.seconds);
-        failure_members(entry, failed.failure).text("stdout", failed.output);
+        entry.number(results::try_number, failed.try_number)
+            .seconds(results::exec_time, failed.seconds);
+        failure_members(entry, failed.failure).text(results::output, failed.output);
         array += entry.object();
     }
     return array + ']';
@@ -94,12 +96,13 @@ std::string failed_tries_array(const TestResult& result) {
 void JsonReporter::run_started(const RunStart& start) {
     const bool results_file = stream_ == JsonStream::results_file;
     JsonLine line;
-    line.text("type", "suite").text("event", "started");
-    if (results_file) line.text("format", RESULTS_FORMAT);
-    line.number("test_count", start.selected);
-    if (start.shuffle_seed) line.number("shuffle_seed", *start.shuffle_seed);
+    line.text(results::type, results::suite).text(results::event, results::started);
+    if (results_file) line.text(results::format, RESULTS_FORMAT);
+    line.number(results::test_count, start.selected);
+    if (start.shuffle_seed) line.number(results::shuffle_seed, *start.shuffle_seed);
     if (results_file) {
-        line.text("label", start.identity.label).text("platform", start.identity.platform);
+        line.text(results::label, start.identity.label)
+            .text(results::platform, start.identity.platform);
     }
     for (const ReportProperty& property : start.properties) {
         line.text(property.name, property.value);
@@ -109,70 +112,76 @@ void JsonReporter::run_started(const RunStart& start) {
 }
 
 void JsonReporter::test_started(const TestCase& test) {
-    out_.write(
-        JsonLine().text("type", "test").text("event", "started").text("name", test.name).line());
+    out_.write(JsonLine()
+                   .text(results::type, results::test)
+                   .text(results::event, results::started)
+                   .text(results::name, test.name)
+                   .line());
 }
 
 void JsonReporter::test_finished(const TestResult& result) {
     totals_.count(result.outcome, result.flaky());
     JsonLine line;
-    line.text("type", "test")
-        .text("name", result.test->name)
-        .text("event", event_name(result.outcome))
-        .seconds("exec_time", result.seconds);
+    line.text(results::type, results::test)
+        .text(results::name, result.test->name)
+        .text(results::event, event_name(result.outcome))
+        .seconds(results::exec_time, result.seconds);
     switch (result.outcome) {
         case TestOutcome::passed:
             if (result.flaky()) {
-                line.flag("flaky", true)
-                    .number("try", result.try_number)
-                    .number("tries_allowed", result.tries_allowed)
-                    .raw("failed_tries", failed_tries_array(result));
+                line.flag(results::flaky, true)
+                    .number(results::try_number, result.try_number)
+                    .number(results::tries_allowed, result.tries_allowed)
+                    .raw(results::failed_tries, failed_tries_array(result));
             }
             // A results file keeps every test's output, an empty one too: the page then tells
             // a test that printed nothing from a report that kept nothing.
             if (stream_ == JsonStream::results_file || (show_output_ && !result.output.empty())) {
-                line.text("stdout", result.output);
+                line.text(results::output, result.output);
             }
             break;
         case TestOutcome::failed:
-            failure_members(line, *result.failure).text("stdout", result.output);
-            if (result.tries_allowed > 1) line.number("tries", result.try_number);
+            failure_members(line, *result.failure).text(results::output, result.output);
+            if (result.tries_allowed > 1) line.number(results::tries, result.try_number);
             break;
         case TestOutcome::ignored:
-            if (result.test->ignore_reason) line.text("reason", *result.test->ignore_reason);
+            if (result.test->ignore_reason) line.text(results::reason, *result.test->ignore_reason);
             break;
         case TestOutcome::failed_as_expected:
-            line.flag("expected", true).text("reason", "expected failure");
-            failure_members(line, *result.failure).text("stdout", result.output);
+            line.flag(results::expected, true)
+                .text(results::reason, results::reason_expected_failure);
+            failure_members(line, *result.failure).text(results::output, result.output);
             break;
         case TestOutcome::passed_unexpectedly:
-            line.text("reason", "unexpectedly passing").text("stdout", result.output);
+            line.text(results::reason, results::reason_unexpectedly_passing)
+                .text(results::output, result.output);
             break;
     }
-    if (!result.warnings.empty()) line.raw("warnings", string_array(result.warnings));
+    if (!result.warnings.empty()) line.raw(results::warnings, string_array(result.warnings));
     out_.write(line.line());
 }
 
 void JsonReporter::test_slow(std::string_view name, std::string_view seconds) {
     out_.write(JsonLine()
-                   .text("type", "test")
-                   .text("event", "slow")
-                   .text("name", name)
-                   .text("after", seconds)
+                   .text(results::type, results::test)
+                   .text(results::event, results::slow)
+                   .text(results::name, name)
+                   .text(results::after, seconds)
                    .line());
 }
 
 void JsonReporter::run_finished(const RunSummary& summary) {
     JsonLine line;
-    line.text("type", "suite").text("event", summary.passed ? "ok" : "failed");
+    line.text(results::type, results::suite)
+        .text(results::event, summary.passed ? results::ok : results::failed);
     counts(line, summary.totals)
-        .number("filtered_out", summary.filtered_out)
-        .seconds("exec_time", summary.seconds)
-        .number("flaky", summary.totals.flaky)
-        .number("expected_failures", summary.totals.failed_as_expected)
-        .number("unexpectedly_passing", summary.totals.passed_unexpectedly)
-        .number("not_run", summary.not_run);
-    if (!summary.warnings.empty()) line.raw("warnings", string_array(summary.warnings));
+        .number(results::filtered_out, summary.filtered_out)
+        .seconds(results::exec_time, summary.seconds)
+        .number(results::flaky, summary.totals.flaky)
+        .number(results::expected_failures, summary.totals.failed_as_expected)
+        .number(results::unexpectedly_passing, summary.totals.passed_unexpectedly)
+        .number(results::not_run, summary.not_run);
+    if (!summary.warnings.empty()) line.raw(results::warnings, string_array(summary.warnings));
     out_.write(line.line());
 }
 
@@ -180,23 +189,23 @@ void JsonReporter::run_interrupted(const RunInterruption& interruption) {
     std::string text;
     for (const InterruptedTest& test : interruption.running) {
         text += JsonLine()
-                    .text("type", "test")
-                    .text("name", test.test->name)
-                    .text("event", "interrupted")
-                    .seconds("exec_time", test.seconds)
-                    .text("stdout", test.output)
+                    .text(results::type, results::test)
+                    .text(results::name, test.test->name)
+                    .text(results::event, results::interrupted)
+                    .seconds(results::exec_time, test.seconds)
+                    .text(results::output, test.output)
                     .line();
     }
     JsonLine line;
-    line.text("type", "suite")
-        .text("event", "interrupted")
-        .text("signal", process::signal_name(interruption.signal));
+    line.text(results::type, results::suite)
+        .text(results::event, results::interrupted)
+        .text(results::signal, process::signal_name(interruption.signal));
     counts(line, totals_)
-        .seconds("exec_time", interruption.seconds)
-        .number("expected_failures", totals_.failed_as_expected)
-        .number("unexpectedly_passing", totals_.passed_unexpectedly);
+        .seconds(results::exec_time, interruption.seconds)
+        .number(results::expected_failures, totals_.failed_as_expected)
+        .number(results::unexpectedly_passing, totals_.passed_unexpectedly);
     if (!interruption.warnings.empty()) {
-        line.raw("warnings", string_array(interruption.warnings));
+        line.raw(results::warnings, string_array(interruption.warnings));
     }
     out_.write(text + line.line());
 }

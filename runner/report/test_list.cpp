@@ -1,5 +1,6 @@
 #include "runner/report/test_list.h"
 
+#include "runner/report/results_members.h"
 namespace runner {
 
 std::string count_tests(std::size_t count) {
@@ -26,18 +27,18 @@ std::string format_test_names(std::span<const TestCase* const> tests) {
 }
 
 JsonLine& test_members(JsonLine& line, const TestCase& test) {
-    return line.text("name", test.name)
-        .text("file", test.source_file)
-        .number("line", test.start_line)
-        .flag("ignored", test.ignored)
-        .text("description", test.description);
+    return line.text(results::name, test.name)
+        .text(results::file, test.source_file)
+        .number(results::line, test.start_line)
+        .flag(results::ignored, test.ignored)
+        .text(results::description, test.description);
 }
 
 std::string format_test_list_json(std::span<const TestCase* const> tests) {
     std::string text;
     for (const TestCase* test : tests) {
         JsonLine line;
-        text += test_members(line.text("type", "test"), *test).line();
+        text += test_members(line.text(results::type, results::test), *test).line();
     }
     return text;
 }

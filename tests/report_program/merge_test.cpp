@@ -57,6 +57,46 @@ TEST(Merge, RealShardsMakeTheUnshardedRun) {
     EXPECT_EQ(without_times(folder.read("merged.xml")), without_times(folder.read("whole.xml")));
 }
 
+// A shard whose test printed far more than a page shows (as a results file from elsewhere may
+// hold): the merged file holds the test's events as the shard wrote them, byte for byte, and
+// the page of the merged run shows the output's two ends.
+TEST(Merge, KeepsAHugeOutputWhole) {
+    const Folder folder;
+    const std::vector<std::string> selection{"native_list_empty", "native_setup"};
+    for (const char* shard : {"1/2", "2/2"}) {
+        std::vector<std::string> args = selection;
+        args.insert(args.end(),
+                    {"--shard", shard, "--json", std::string("shard-") + shard[0] + ".json"});
+        ASSERT_EQ(report_tests::suite(folder, args).exit_code, 0);
+    }
+    std::string huge;
+    for (int i = 0; i < 20000; ++i) huge += "line \"" + std::to_string(i) + "\" \x1b[0m \u00e9\n";
+    std::vector<Json> events = report_tests::events_of(folder.read("shard-2.json"));
+    std::string result_line;
+    for (Json& event : events) {
+        if (event.value("name", "") == "native_setup" && event.value("event", "") == "ok") {
+            event["stdout"] = huge;
+            result_line = event.dump();
+        }
+    }
+    ASSERT_FALSE(result_line.empty());
+    folder.write("huge-2.json", report_tests::text_of(events));
+
+    const report_tests::Ran merged =
+        report_tests::report(folder, {"merge", "shard-1.json", "huge-2.json", "-o", "merged.json"});
+    ASSERT_EQ(merged.exit_code, 0) << merged.err;
+    EXPECT_NE(folder.read("merged.json").find("\n" + result_line + "\n"), std::string::npos);
+
+    ASSERT_EQ(report_tests::report(folder, {"html", "merged.json", "-o", "page.html"}).exit_code,
+              0);
+    const std::string page = folder.read("page.html");
+    EXPECT_NE(page.find("line &quot;0&quot; \\x1b[0m \u00e9\nline &quot;1&quot;"),
+              std::string::npos);
+    EXPECT_NE(page.find(" bytes left out ...]\n"), std::string::npos);
+    EXPECT_NE(page.find("line &quot;19999&quot; \\x1b[0m \u00e9\n"), std::string::npos);
+    EXPECT_LT(page.size(), 300'000u);
+}
+
 /// A set of files merge must refuse, how to make them from two good shards, and what the
 /// refusal must say.
 struct Refusal {
@@ -128,6 +168,16 @@ const std::vector<Refusal> refusals{
          return std::vector<std::string>{"shard-1.json", "killed.json"};
      },
      {"killed.json:4: the line is cut short"}},
+    {"a file cut short in an output longer than the reader keeps",
+     [](const Folder& folder) {
+         const std::string text = edited(folder, "shard-2.json", "long.json", [](auto& events) {
+             events[events.size() - 2]["stdout"] = std::string(500'000, 'x');
+         });
+         const std::string written = folder.read(text);
+         folder.write("killed.json", written.substr(0, written.find(std::string(400'000, 'x'))));
+         return std::vector<std::string>{"shard-1.json", "killed.json"};
+     },
+     {"killed.json:", ": the line is cut short"}},
     {"a file whose run never ended",
      [](const Folder& folder) {
          const std::string text = folder.read("shard-2.json");

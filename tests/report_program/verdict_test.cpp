@@ -225,8 +225,7 @@ TEST(Verdicts, CompareRefusesAPartOfARun) {
         {"shard.json", "full.json", 2, "error: shard.json is shard 2 of 3 of its run"},
         {"full.json", "filtered.json", 2,
          "error: full.json and filtered.json were cut from different selections of tests: "
-         "filters {\"include\":[],\"skip\":[],\"exact\":false} and "
-         "{\"include\":[\"setup\"],\"skip\":[],\"exact\":false}"},
+         "filters none and include [setup]: compare whole runs"},
         // A suite that added a test selects it by the same filters: no other selection, an
         // added test.
         {"full.json", "other-revision.json", 0, ""},
