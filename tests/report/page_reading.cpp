@@ -1,4 +1,4 @@
-#include "tests/report_program/page_reading.h"
+#include "tests/report/page_reading.h"
 
 #include <libxml/HTMLparser.h>
 

@@ -1,4 +1,4 @@
-#include "tests/reports/report_acts.h"
+#include "tests/report_agreement/report_acts.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tests/report_program/hostile_run.h"
+#include "tests/report/hostile_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_program/page_reading.h"
+#include "tests/report/page_reading.h"
 
 namespace report_tests {
 

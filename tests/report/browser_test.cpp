@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_program/hostile_run.h"
-#include "tests/report_program/page_reading.h"
-#include "tests/report_program/report_runs.h"
+#include "tests/report/hostile_run.h"
+#include "tests/report/page_reading.h"
+#include "tests/report/report_runs.h"
 #include "tests/support/process_scan.h"
 #include "tests/support/shell_output.h"
 #include "tests/support/xml_reading.h"

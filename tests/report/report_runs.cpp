@@ -1,4 +1,4 @@
-#include "tests/report_program/report_runs.h"
+#include "tests/report/report_runs.h"
 
 #include <algorithm>
 #include <fstream>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/faults/suite_run.h"
-#include "tests/reports/report_acts.h"
+#include "tests/report_agreement/report_acts.h"
 #include "tests/support/file_text.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/three_reports.h"

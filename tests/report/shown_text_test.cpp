@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_program/page_reading.h"
-#include "tests/report_program/report_runs.h"
+#include "tests/report/page_reading.h"
+#include "tests/report/report_runs.h"
 #include "tests/support/xml_reading.h"
 
 namespace {

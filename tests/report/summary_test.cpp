@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/report_program/report_runs.h"
+#include "tests/report/report_runs.h"
 
 namespace {
 

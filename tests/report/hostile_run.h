@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/report_program/report_runs.h"
+#include "tests/report/report_runs.h"
 #include "tests/support/xml_reading.h"
 
 namespace report_tests {

@@ -1,7 +1,7 @@
 // A vorl whose acts the report table reads about. VORL_REPORT_ACT names the act; every
 // invocation the act does not touch is handed to the reference vorl unchanged.
 
-#include "tests/reports/report_acts.h"
+#include "tests/report_agreement/report_acts.h"
 #include "tests/wrappers/wrapper_main.h"
 
 int main(int argc, char** argv) {
