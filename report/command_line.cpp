@@ -31,7 +31,7 @@ const CommandInfo commands[] = {
      "messages, within 1 MiB"},
 };
 
-const OptionInfo options[] = {
+const OptionInfo option_infos[] = {
     {"--output",
      "-o",
      "FILE",
@@ -70,7 +70,7 @@ const OptionInfo options[] = {
 };
 
 const OptionInfo* find_option(std::string_view word) {
-    for (const OptionInfo& option : options) {
+    for (const OptionInfo& option : option_infos) {
         if (word == option.name || (!option.alias.empty() && word == option.alias)) return &option;
     }
     return nullptr;
@@ -149,7 +149,7 @@ std::span<const CommandInfo> command_table() {
 }
 
 std::span<const OptionInfo> option_table() {
-    return options;
+    return option_infos;
 }
 
 Request parse_command_line(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "report/run_counts.h"
 
@@ -50,11 +51,14 @@ void order_for_page(std::vector<RunResults>& runs, bool keep_first) {
     }
     std::vector<std::size_t> order(runs.size());
     for (std::size_t r = 0; r < runs.size(); ++r) order[r] = r;
-    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
-                     [&](std::size_t a, std::size_t b) {
-                         if (place[a] != place[b]) return place[a] < place[b];
-                         return runs[a].started_at < runs[b].started_at;
-                     });
+    // The run's own place breaks ties, so equal keys keep the order given: std::sort over the
+    // full key rather than std::stable_sort, whose temporary buffer libstdc++ 12 takes with a
+    // function clang 19 reports as deprecated.
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+              [&](std::size_t a, std::size_t b) {
+                  return std::tie(place[a], runs[a].started_at, a) <
+                         std::tie(place[b], runs[b].started_at, b);
+              });
     std::vector<RunResults> ordered;
     ordered.reserve(runs.size());
     for (const std::size_t r : order) ordered.push_back(std::move(runs[r]));

@@ -36,7 +36,7 @@ std::string StringEnds::shown() const {
 }
 
 std::string json_string_inside(std::string_view decoded) {
-    constexpr char hex_digits[] = "0123456789abcdef";
+    constexpr char json_hex_digits[] = "0123456789abcdef";
     std::string inside;
     inside.reserve(decoded.size() + decoded.size() / 8);
     for (const char c : decoded) {
@@ -46,8 +46,8 @@ std::string json_string_inside(std::string_view decoded) {
             inside += c;
         } else if (byte < 0x20) {
             inside += "\\u00";
-            inside += hex_digits[byte >> 4];
-            inside += hex_digits[byte & 0xF];
+            inside += json_hex_digits[byte >> 4];
+            inside += json_hex_digits[byte & 0xF];
         } else {
             inside += c;
         }
