@@ -29,7 +29,7 @@ class CappedLines {
     using Take = std::function<void(const Line&)>;
 
     /// The most a line may hold once its strings are cut.
-    static constexpr std::size_t max_line_size = 64 * 1024 * 1024;
+    static constexpr std::size_t max_line_size = std::size_t{64} * 1024 * 1024;
 
     /// Hands each line to `take`; keeps the lines as written as well when `keep_raw`.
     CappedLines(std::size_t end_size, bool keep_raw, Take take);

@@ -39,6 +39,7 @@ int html(const Request& request) {
 
 int merge(const Request& request) {
     std::vector<RunResults> shards;
+    shards.reserve(request.files.size());
     std::vector<ResultsLines> lines(request.files.size());
     for (std::size_t i = 0; i < request.files.size(); ++i) {
         shards.push_back(read_results(request.files[i], lines[i]));

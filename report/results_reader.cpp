@@ -253,7 +253,7 @@ class RunReader {
         const Place place{run_.path, line_number_};
         if (line.too_long) {
             place.refuse("the event is longer than " +
-                         std::to_string(CappedLines::max_line_size / (1024 * 1024)) +
+                         std::to_string(CappedLines::max_line_size / (std::size_t{1024} * 1024)) +
                          " MiB even with its texts cut to their ends");
         }
         if (line.text.find_first_not_of(" \t\r") == std::string_view::npos) return;

@@ -15,7 +15,7 @@ inline constexpr unsigned READABLE_FORMAT_MAJOR = 1;
 /// The bytes each text of a run keeps at each of its ends when the reader reads it: a longer
 /// text (a test's output, a message) is cut to its first and last 64 KiB, with
 /// "[... N bytes left out ...]" on a line of its own between them, as the suite cuts a stream.
-inline constexpr std::size_t SHOWN_END_SIZE = 64 * 1024;
+inline constexpr std::size_t SHOWN_END_SIZE = std::size_t{64} * 1024;
 
 /// A results file's lines as written, byte for byte (without their line feeds), for a merge to
 /// write them again.

@@ -28,7 +28,7 @@ void StringEnds::append(std::string_view bytes) {
 std::string StringEnds::shown() const {
     // Two ends cut from head_ and tail_ put together are the ends of the whole text: each
     // keeps the bytes past its cut that say where a character starts.
-    const std::string kept_text = head_ + tail_;
+    std::string kept_text = head_ + tail_;
     const text::TwoEnds ends = text::two_ends(kept_text, end_size_);
     if (ends.left_out == 0 && dropped_ == 0) return kept_text;
     return std::string(ends.head) + "\n" + text::left_out_marker(ends.left_out + dropped_) + "\n" +

@@ -53,7 +53,7 @@ runner::Preflight choose_vorl(const std::optional<std::string>& option,
                 "no vorl to test: this suite was built without one; give --vorl PATH or set "
                 "VORL_EXE"};
     }
-    if (choice->refusal) return {"", *choice->refusal};
+    if (choice->refusal) return {"", choice->refusal};
     fixture::set_vorl_exe(choice->path);
     fixture::set_vorl_args(args);
     runner::Preflight preflight;
