@@ -5,14 +5,12 @@
 
 #include <string>
 
-#include "process/win32/wide_text.h"
 #include "tests/windows/run_program.h"
 
 namespace {
 
 TEST(ConsoleText, ShowsUtf8CutAnywhereAndLeavesTheCodePageAlone) {
-    const std::string helper =
-        process::utf8_from_wide(windows_tests::beside_this_program(L"console_text.exe").wstring());
+    const std::string helper = windows_tests::beside_this_program(L"console_text.exe");
     const windows_tests::ProgramRun run = windows_tests::run_program(helper, "\"" + helper + "\"");
     ASSERT_EQ(run.error, "");
     EXPECT_EQ(run.out, "shown=\xC3\xAB\xE2\x82\xAC\xCE\xA9 ok page=437\n");
