@@ -176,14 +176,17 @@ cmake --build "$linux" --parallel "$(nproc)" --target vorl-suite vorl vorl-suite
 "$linux/suite/vorl-suite" --vorl "$linux/vorl/vorl" -q --json "$results/linux.json" >/dev/null
 "$linux/report/vorl-suite-report" html "$results/linux.json" "$results/full.json" \
   -o "$results/platforms.html"
-# Read as HTML, the page's column headings name both platforms, each with 22 passed, and every
-# one of the 22 rows has a passing cell in both columns.
-page_value() { xmllint --html --xpath "$1" "$results/platforms.html" 2>/dev/null; }
-platforms=$(page_value '//th[@data-run]/span[@class="run-platform"]/text()' | tr '\n' ' ')
+# Read as HTML, the page's section of runs names both platforms (its fifth column), each
+# column's heading counts 22 passed, and every one of the 22 rows has a passing cell in both
+# columns. An XPath that finds nothing makes xmllint fail: that is an empty value here, which the
+# check below reports, not an exit of this script.
+page_value() { xmllint --html --xpath "$1" "$results/platforms.html" 2>/dev/null || true; }
+platforms=$(page_value '//tr[@class="run-row"]/td[5]/text()' | tr '\n' ' ')
 counts=$(page_value '//th[@data-run]/span[@class="run-counts"]/text()' | tr '\n' ' ')
 passing=$(page_value 'count(//tr[@class="test-row"]/td[@class="cell"][@data-status="passed"])')
 if [[ ! $platforms =~ ^linux-[a-z0-9_]+\ windows-x86_64\ $ ]] ||
-  [[ $counts != "22 passed, 0 failed 22 passed, 0 failed " ]] || [[ $passing != 44 ]]; then
+  [[ $counts != "22 passed, 0 failed, 0 ignored 22 passed, 0 failed, 0 ignored " ]] ||
+  [[ $passing != 44 ]]; then
   echo "the page of the Linux and the Windows run lacks a platform's column: platforms" \
     "\"$platforms\", counts \"$counts\", $passing passing cells (not 44)" >&2
   exit 1
