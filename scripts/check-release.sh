@@ -30,7 +30,11 @@ windows_name=vorl-suite-$version-windows-x86_64
 
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && [ -n "${wine_server:-}" ] && "$wine_server" -k 2>/dev/null
+  # A server that has already gone makes -k fail: that must neither fail the check nor, under
+  # set -e, stop this trap before the folder is removed.
+  if [ -n "${WINEPREFIX:-}" ] && [ -n "${wine_server:-}" ]; then
+    "$wine_server" -k 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
