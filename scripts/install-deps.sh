@@ -26,7 +26,7 @@ case "${1:-}" in
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev libxml2-utils) ;;
   --release)
     packages+=(g++-mingw-w64-x86-64-posix wine64 libgtest-dev libxml2-utils help2man zip unzip
-               strip-nondeterminism bubblewrap git) ;;
+               strip-nondeterminism bubblewrap git file) ;;
   *) echo "usage: $0 [--tests|--windows|--release]" >&2; exit 2 ;;
 esac
 
