@@ -15,7 +15,8 @@ targets=(
   vorl-suite       # build-windows/suite/vorl-suite.exe, which runs ../vorl/vorl.exe by default
   vorl-suite-report  # build-windows/report/vorl-suite-report.exe
   vorl_core_tests  # build-windows/tests/vorl/vorl_core_tests.exe
-  process_windows_tests  # build-windows/tests/windows/process_windows_tests.exe, echo_argv.exe
+  process_tests    # build-windows/tests/process/process_tests.exe and its helper programs
+  windows_tests    # build-windows/tests/windows/windows_tests.exe, ctrl_c_launcher.exe, scanner.exe
   vorl-faulty       # build-windows/tests/faults/vorl-faulty.exe
   fault_rows_check  # build-windows/tests/windows/fault_rows_check.exe
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows phase: cross-builds with MinGW-w64 (scripts/build-windows.sh) and runs under Wine,
-# in one Wine prefix made for the phase and removed at its end: the process layer's Windows
-# tests (the command-line table through CreateProcessW, spawning, streams, exit codes, kills,
-# the run's job and watchdog), the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
+# in one Wine prefix made for the phase and removed at its end: the process layer's contract
+# (tests/process: the command-line table through CreateProcessW, spawning, streams, exit codes,
+# kills, the run's job and watchdog, files, interrupts), the runner's and the fixture's Windows
+# tests, the reference vorl.exe's core tests and its contract checks (tests/vorl/wine_contract.sh),
 # then the suite against vorl.exe, which must pass and leave no sandbox in the temporary folder,
 # then the suite again while a scanner holds each fresh file for a moment (against vorl.exe and
 # against a tool that leaves a tree deeper than 260 characters), then Ctrl-C pressed at the
@@ -36,8 +37,15 @@ trap cleanup EXIT
 "$wine_loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
   /d '' /f >/dev/null 2>&1
 
-echo "== process layer (Windows) under Wine"
-"$wine_loader" "$dir/tests/windows/process_windows_tests.exe" </dev/null
+echo "== the process layer's contract under Wine"
+# The end of every child enters the run's stopping state, after which nothing starts: its test
+# runs last, on its own.
+"$wine_loader" "$dir/tests/process/process_tests.exe" --gtest_filter=-RunEnd.EndingAllChildren* \
+  </dev/null
+"$wine_loader" "$dir/tests/process/process_tests.exe" --gtest_filter=RunEnd.EndingAllChildren* \
+  </dev/null
+echo "== the runner and the fixture on Windows under Wine"
+"$wine_loader" "$dir/tests/windows/windows_tests.exe" </dev/null
 echo "== reference vorl.exe under Wine"
 "$root/tests/vorl/wine_contract.sh" "$dir/vorl/vorl.exe"
 echo "== vorl-suite.exe --help names what Windows reads and sends"
@@ -119,7 +127,7 @@ echo "the scanner held $held files; the tool left trees of $deepest characters (
 # ---- end of the removal checks ----
 echo "== Ctrl-C at its console stops vorl-suite.exe in order: 130, the interrupted report, nothing left"
 # Wine 8 delivers Ctrl-C to a console of the launcher's own, not Ctrl-Break
-# (GenerateConsoleCtrlEvent fails): process_windows_tests hands Ctrl-Break to the handler itself.
+# (GenerateConsoleCtrlEvent fails): process_tests hands Ctrl-Break to the handler itself.
 interrupted="$WINEPREFIX/drive_c/interrupted run"
 mkdir -p "$interrupted"
 status=0

@@ -11,6 +11,7 @@
 #include "process/child_registry.h"
 #include "process/core/stopping.h"
 #include "process/subprocess.h"
+#include "text/child_text.h"
 
 extern char** environ;
 
@@ -89,6 +90,10 @@ Result<Subprocess> Subprocess::spawn(const SpawnPlan& plan) {
     // A run that is stopping starts nothing new: asked here to spare the preparation, and
     // for good when the start is announced to the registry.
     if (stopping()) return stopping_error(plan.program);
+    if (const auto problem =
+            text::posix_command_problem(plan.program, plan.args, plan.env_changes)) {
+        return IoError{"cannot start " + plan.program + ": " + *problem};
+    }
     Subprocess child;
     FileActions actions;
     SpawnAttributes attributes;

@@ -10,7 +10,7 @@
 #include "process/subprocess.h"
 #include "process/win32/handles.h"
 #include "process/win32/wide_text.h"
-#include "text/windows_child_text.h"
+#include "text/child_text.h"
 #include "text/windows_command_line.h"
 
 namespace process {

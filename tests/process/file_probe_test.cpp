@@ -1,26 +1,44 @@
 #include "process/file_probe.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "process/executable_path.h"
+#include "tests/process/family.h"
+#include "tests/process/probe.h"
 
 namespace {
 
-// A path that cannot be run is named with the reason; a runnable one is not.
+using contract::Family;
+
+// A path that cannot be run is named with the reason; a runnable one is not. Windows has no
+// execute permission: a plain file is not refused there, and starting it is the only test.
 TEST(FileProbe, WhyAPathCannotBeRun) {
-    const support::TempFolder folder("file-probe-");
-    const std::string path = folder.path().string();
-    const std::string plain = path + "/plain";
-    std::ofstream(plain) << "data";
-    ::chmod(plain.c_str(), 0644);
-    EXPECT_EQ(process::why_not_executable(path + "/missing"), "No such file or directory");
-    EXPECT_EQ(process::why_not_executable(path), "is a directory");
-    EXPECT_EQ(process::why_not_executable(plain), "Permission denied");
-    EXPECT_EQ(process::why_not_executable("/bin/sh"), std::nullopt);
+    const contract::ScratchFolder folder("vorl file probe \u00e9");
+    const std::string path = contract::utf8_of(folder.path());
+    const std::string plain = contract::utf8_of(folder / "plain");
+    std::ofstream(folder / "plain") << "data";
+    contract::make_read_only(folder / "plain");
+    const struct {
+        Family only;
+        std::string path;
+        std::optional<std::string> reason;
+    } rows[] = {
+        {Family::every, path, "is a directory"},
+        {Family::every, process::running_executable(), std::nullopt},
+        {Family::posix, path + "/missing", "No such file or directory"},
+        {Family::posix, plain, "Permission denied"},
+        {Family::win32, plain, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        if (contract::holds_here(row.only)) {
+            EXPECT_EQ(process::why_not_executable(row.path), row.reason) << row.path;
+        }
+    }
+    EXPECT_NE(process::why_not_executable(contract::utf8_of(folder / "missing")), std::nullopt);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+
+#include "tests/process/family.h"
 
 namespace {
 
@@ -18,7 +21,14 @@ TEST(OsError, SaysWhatFailedWhyAndTheNumber) {
         {"touch it", EACCES, "cannot touch it: Permission denied (os error 13)"},
         {"do it", 9999, "cannot do it: Unknown error 9999 (os error 9999)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(process::os_error(c.action, c.code).description, c.text);
+    // The system's words for a code are POSIX's here; on Windows they are its own.
+    if (contract::holds_here(contract::Family::posix)) {
+        for (const auto& c : cases)
+            EXPECT_EQ(process::os_error(c.action, c.code).description, c.text);
+    }
+    const std::string text = process::os_error("read /x", 2).description;
+    EXPECT_EQ(text.rfind("cannot read /x: ", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(" (os error 2)")) << text;
 }
 
 }  // namespace

@@ -4,18 +4,34 @@
 
 #include <csignal>
 
+#include "tests/process/family.h"
+
 namespace {
 
-// Common signals go by their names, any other by its number.
+using contract::Family;
+
+// Common signals go by their names, any other by its number; each system has signals of its own.
 TEST(SignalName, NamesCommonSignalsAndNumbersTheRest) {
     const struct {
+        Family only;
         int signal;
         const char* name;
     } cases[] = {
-        {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGKILL, "SIGKILL"}, {SIGPIPE, "SIGPIPE"},
-        {SIGSEGV, "SIGSEGV"}, {SIGSYS, "SIGSYS"},   {0, "signal 0"},      {77, "signal 77"},
+        {Family::every, SIGINT, "SIGINT"},     {Family::every, SIGTERM, "SIGTERM"},
+        {Family::every, SIGSEGV, "SIGSEGV"},   {Family::every, SIGABRT, "SIGABRT"},
+        {Family::every, 0, "signal 0"},        {Family::every, 77, "signal 77"},
+#ifdef _WIN32
+        {Family::win32, SIGBREAK, "SIGBREAK"},
+#else
+        {Family::posix, SIGKILL, "SIGKILL"}, {Family::posix, SIGPIPE, "SIGPIPE"},
+        {Family::posix, SIGSYS, "SIGSYS"},
+#endif
     };
-    for (const auto& c : cases) EXPECT_EQ(process::signal_name(c.signal), c.name);
+    for (const auto& c : cases) {
+        if (contract::holds_here(c.only)) {
+            EXPECT_EQ(process::signal_name(c.signal), c.name);
+        }
+    }
 }
 
 }  // namespace

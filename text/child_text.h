@@ -9,8 +9,9 @@
 namespace text {
 
 // A Windows program gets its command line and environment as UTF-16 strings ended by a NUL, and
-// an environment entry is split at its first "=". What cannot cross that way unchanged is
-// refused before a start, never changed on the way. Pure text: built and tested on every system.
+// an environment entry is split at its first "=". A POSIX program gets bytes ended by a NUL, and
+// its entries are split at the first "=" too. What cannot cross unchanged is refused before a
+// start, never changed on the way. Pure text: built and tested on every system.
 
 /// Why `text` (a program's path, an argument, a variable's value) would not reach a Windows
 /// program as it is: "it is not valid UTF-8" (the wide API would get U+FFFD in its place) or
@@ -31,5 +32,11 @@ using VariableChanges = std::vector<std::pair<std::string, std::optional<std::st
 std::optional<std::string> windows_command_problem(std::string_view program,
                                                    const std::vector<std::string>& args,
                                                    const VariableChanges& env);
+
+/// The same for a POSIX program, which takes any bytes but a NUL: "argument N cannot be passed
+/// to a program: it holds a NUL", "variable NAME ...: its name is empty"; none when it would.
+std::optional<std::string> posix_command_problem(std::string_view program,
+                                                 const std::vector<std::string>& args,
+                                                 const VariableChanges& env);
 
 }  // namespace text

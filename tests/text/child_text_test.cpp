@@ -1,8 +1,8 @@
-// What cannot reach a Windows program unchanged is refused, naming the part: bytes that are not
-// UTF-8 (the wide API would get U+FFFD), a NUL (the string would end there), a variable name that
-// is empty or holds "=" (its entry would be split there).
+// What cannot reach a program unchanged is refused, naming the part: bytes that are not UTF-8
+// for a Windows program (the wide API would get U+FFFD), a NUL (the string would end there), a
+// variable name that is empty or holds "=" (its entry would be split there).
 
-#include "text/windows_child_text.h"
+#include "text/child_text.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,41 @@ TEST(WindowsChildText, RefusesWhatWouldChangeNamingThePart) {
     for (const auto& c : cases) {
         EXPECT_EQ(text::windows_command_problem(c.program, c.args, c.env), c.problem) << c.what;
     }
+}
+
+// A POSIX program takes any bytes but a NUL; its environment entries split at "=" as well.
+TEST(PosixChildText, RefusesANulAndBrokenNamesOnly) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        VariableChanges env;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"all fits, bytes that are not UTF-8 too",
+         {"", kBadUtf8, "a=b"},
+         {{"HOME", kBadUtf8}, {"GONE", std::nullopt}, {"EMPTY", ""}},
+         std::nullopt},
+        {"argument with a NUL",
+         {"send", kNul},
+         {},
+         "argument 2 cannot be passed to a program: it holds a NUL"},
+        {"name with =",
+         {},
+         {{"A=B", "x"}},
+         "variable \"A=B\" cannot be passed to a program: its name holds a \"=\""},
+        {"empty name",
+         {},
+         {{"", std::nullopt}},
+         "variable \"\" cannot be passed to a program: its name is empty"},
+        {"value with a NUL",
+         {},
+         {{"HOME", kNul}},
+         "variable \"HOME\" cannot be passed to a program: its value holds a NUL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::posix_command_problem("/usr/bin/vorl", c.args, c.env), c.problem) << c.what;
+    EXPECT_EQ(text::posix_command_problem("/usr/bin/" + kNul, {}, {}),
+              "the program's path cannot be passed to a program: it holds a NUL");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The command-line table of tests/process, through a real CreateProcessW: a program that
-// echoes its argv must get every awkward argument byte for byte, started directly and through
-// a batch file (cmd.exe).
+// Windows only: the command-line table of tests/text, through a real CreateProcessW: a program
+// that echoes its argv must get every awkward argument byte for byte, started directly and
+// through a batch file (cmd.exe).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,27 +11,25 @@
 #include <variant>
 #include <vector>
 
-#include "process/win32/wide_text.h"
+#include "tests/process/probe.h"
 #include "tests/text/awkward_arguments.h"
-#include "tests/windows/run_program.h"
 #include "text/windows_command_line.h"
 
 namespace {
 
-using process::utf8_from_wide;
-using process::wide_from_utf8;
-using windows_tests::beside_this_program;
+using contract::beside_this_program;
+using contract::utf8_of;
 
 std::string system_program(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     ::GetSystemDirectoryW(folder, MAX_PATH);
-    return utf8_from_wide((std::filesystem::path(folder) / name).wstring());
+    return utf8_of(std::filesystem::path(folder) / name);
 }
 
 /// Starts `application` with `command_line` and returns what it wrote, split at the NULs.
 std::vector<std::string> run_and_split(const std::string& application,
                                        const std::string& command_line) {
-    const windows_tests::ProgramRun run = windows_tests::run_program(application, command_line);
+    const contract::ProgramRun run = contract::run_command_line(application, command_line);
     if (!run.error.empty()) return {run.error};
     const std::string& out = run.out;
     std::vector<std::string> args;
@@ -44,29 +42,25 @@ std::vector<std::string> run_and_split(const std::string& application,
 }
 
 TEST(CreateProcessW, EveryAwkwardArgumentReachesTheProgramByteForByte) {
-    const std::string echo = beside_this_program(L"echo_argv.exe");
+    const std::string echo = beside_this_program("echo_argv");
     EXPECT_EQ(run_and_split(echo, text::windows_command_line(echo, support::kAwkward)),
               support::kAwkward);
 }
 
 TEST(CreateProcessW, ABatchFileGetsEverySafeArgumentByteForByte) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / L"vorl command line \u00e9";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path batch = folder / L"echo args.cmd";
+    const contract::ScratchFolder folder("vorl command line \u00e9");
+    const std::filesystem::path batch = folder / "echo args.cmd";
     {
         std::ofstream script(batch, std::ios::binary);
-        script << "@\"" << beside_this_program(L"echo_argv.exe") << "\" %*\r\n";
+        script << "@\"" << beside_this_program("echo_argv") << "\" %*\r\n";
     }
     std::vector<std::string> safe;
     for (const std::string& arg : support::kAwkward) {
         if (arg.find_first_of("\"%\r\n") == std::string::npos) safe.push_back(arg);
     }
-    const auto line =
-        text::batch_command_line(system_program(L"cmd.exe"), utf8_from_wide(batch.wstring()), safe);
+    const auto line = text::batch_command_line(system_program(L"cmd.exe"), utf8_of(batch), safe);
     ASSERT_TRUE(std::holds_alternative<std::string>(line));
     EXPECT_EQ(run_and_split(system_program(L"cmd.exe"), std::get<std::string>(line)), safe);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

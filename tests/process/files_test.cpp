@@ -1,15 +1,19 @@
-// The process layer's Win32 files against the system: tree removal that clears read-only
-// attributes, never follows a link or junction out of the tree, waits for files others hold for a
-// moment and reaches past 260 characters; exclusive private folders for the user alone; the
-// environment, and the running program's path, all under a non-ASCII path with blanks.
+// The process layer's files against the system: tree removal that never follows a link out of
+// the tree and clears what a tool made read-only; whole files replaced; exclusive private
+// folders; the environment, and the running program's path, all under a non-ASCII path with
+// blanks. Windows' rows: removal that waits for files others hold for a moment, reaches past 260
+// characters and unlocks access lists; private folders and pipes for the user alone.
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
 #include <windows.h>
 // Needs <windows.h> first.
 #include <aclapi.h>
 #include <io.h>
 #include <sddl.h>
-#include <winioctl.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -22,101 +26,109 @@
 #include "process/environment.h"
 #include "process/executable_path.h"
 #include "process/file_descriptor.h"
+#include "process/os_error.h"
 #include "process/tree_removal.h"
 #include "process/whole_file.h"
+#include "tests/process/family.h"
+#include "tests/process/probe.h"
+#ifdef _WIN32
 #include "process/win32/private_folder_security.h"
-#include "process/win32/wide_text.h"
-#include "tests/windows/run_program.h"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /// A folder of its own under the temporary folder, whose name has blanks and non-ASCII letters.
-class Scratch : public windows_tests::ScratchFolder {
+class Scratch : public contract::ScratchFolder {
   public:
-    Scratch() : ScratchFolder(L"vorl files \u00c5ngstr\u00f6m") {}
-    std::string utf8(const fs::path& p) const { return process::utf8_from_wide(p.wstring()); }
+    Scratch() : ScratchFolder("vorl files \u00c5ngstr\u00f6m") {}
+    std::string utf8(const fs::path& p) const { return contract::utf8_of(p); }
 };
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void make_read_only(const fs::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    ::SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+std::string contents_of(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-/// Makes `link` a junction to the folder `target` (a full path), as `mklink /J` does: it needs
-/// no privilege, where a symbolic link needs Developer Mode or an administrator. False when it
-/// cannot, with the last error set.
-bool make_junction(const fs::path& link, const fs::path& target) {
-    if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
-    const windows_tests::Handle folder(
-        ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (folder.value == INVALID_HANDLE_VALUE) return false;
-    // The mount point form of a reparse buffer (ntifs.h, which MinGW-w64 leaves out): the
-    // target's NT path and its shown form, each ended by a NUL.
-    const std::wstring nt_target = L"\\??\\" + target.wstring();
-    const std::wstring shown = target.wstring();
-    const auto names = static_cast<WORD>((nt_target.size() + shown.size() + 2) * sizeof(wchar_t));
-    std::vector<char> buffer(8 + 8 + names);
-    auto* header = reinterpret_cast<DWORD*>(buffer.data());
-    header[0] = IO_REPARSE_TAG_MOUNT_POINT;
-    reinterpret_cast<WORD*>(buffer.data())[2] = static_cast<WORD>(8 + names);  // data length
-    auto* offsets = reinterpret_cast<WORD*>(buffer.data() + 8);
-    offsets[0] = 0;                                                            // substitute
-    offsets[1] = static_cast<WORD>(nt_target.size() * sizeof(wchar_t));        // its length
-    offsets[2] = static_cast<WORD>((nt_target.size() + 1) * sizeof(wchar_t));  // print name
-    offsets[3] = static_cast<WORD>(shown.size() * sizeof(wchar_t));
-    auto* path_buffer = reinterpret_cast<wchar_t*>(buffer.data() + 16);
-    std::copy(nt_target.begin(), nt_target.end(), path_buffer);
-    std::copy(shown.begin(), shown.end(), path_buffer + nt_target.size() + 1);
-    DWORD returned = 0;
-    return ::DeviceIoControl(folder.value, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                             static_cast<DWORD>(buffer.size()), nullptr, 0, &returned,
-                             nullptr) != 0;
+/// Every entry below `folder`, as "name" or "name/" for a folder, a link as "name@", sorted.
+std::vector<std::string> tree_of(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = contract::utf8_of(fs::relative(entry.path(), folder));
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (entry.is_symlink()) {
+            name += "@";
+        } else if (entry.is_directory()) {
+            name += "/";
+        }
+        entries.push_back(name);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
+// Links to a folder and a file outside, nested and at the top, are removed as links only, and
+// what a tool made read-only goes too. A symbolic link needs Developer Mode or an administrator
+// on Windows: without them the folder's link is a junction, which anyone may make, and the
+// file's is left out.
 TEST(RemoveTree, ClearsReadOnlyAndNeverFollowsALinkOut) {
     const Scratch scratch;
-    const fs::path outside = scratch.path() / L"outside";
-    fs::create_directories(outside / L"inner");
-    write_file(outside / L"kept.txt", "kept");
-    const fs::path home = scratch.path() / L"home \u00fc";
-    fs::create_directories(home / L"deep" / L"deeper");
-    write_file(home / L"deep" / L"deeper" / L"locked.txt", "x");
-    make_read_only(home / L"deep" / L"deeper" / L"locked.txt");
-    make_read_only(home / L"deep");
-    // A symbolic link needs Developer Mode or an administrator on Windows: without them the
-    // folder's link is a junction, which anyone may make, and the file's is left out.
-    const bool symbolic_links = ::CreateSymbolicLinkW(
-        (home / L"outside").c_str(), outside.c_str(),
-        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    const DWORD link_error = ::GetLastError();
-    const bool folder_link = symbolic_links || make_junction(home / L"outside", outside);
-    const bool file_link =
-        !symbolic_links ||
-        ::CreateSymbolicLinkW((home / L"kept.txt").c_str(), (outside / L"kept.txt").c_str(),
-                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    // A junction too, always, under a folder of its own: the kind a tool can always make on
-    // Windows (not under Wine).
-    fs::create_directories(home / L"junctions");
-    const bool junction =
-        make_junction(home / L"junctions" / L"out", outside) || windows_tests::under_wine();
-    const DWORD junction_error = ::GetLastError();
+    const fs::path outside = scratch / "outside";
+    fs::create_directories(outside / "inner");
+    write_file(outside / "kept.txt", "kept");
+    const std::vector<std::string> outside_before = tree_of(outside);
+    const fs::path home = scratch / "home \u00fc";
+    fs::create_directories(home / "deep" / "deeper");
+    write_file(home / "deep" / "deeper" / "locked.txt", "x");
+    contract::make_read_only(home / "deep" / "deeper" / "locked.txt");
+    contract::make_read_only(home / "deep" / "deeper");
+    contract::make_read_only(home / "deep");
+    const bool folder_link = contract::make_folder_link(home / "outside", outside);
+    const bool file_link = contract::make_file_link(home / "kept.txt", outside / "kept.txt");
+    const bool top_link = contract::make_folder_link(scratch / "top link", outside);
 
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_EQ(process::remove_tree(scratch.utf8(scratch / "top link")), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(home)));
-    EXPECT_TRUE(fs::exists(outside / L"inner"));
-    std::ifstream kept(outside / L"kept.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "top link")));
+    EXPECT_EQ(tree_of(outside), outside_before);
+    EXPECT_EQ(contents_of(outside / "kept.txt"), "kept");
     // The links must have been made for the row to prove anything about them.
-    EXPECT_TRUE(folder_link && file_link && junction)
-        << "could not make the links: " << link_error << ", " << junction_error;
-    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0) << "a missing tree is done";
+    EXPECT_TRUE(folder_link && top_link) << "could not make the folder links";
+    EXPECT_TRUE(file_link || contract::holds_here(contract::Family::win32))
+        << "could not make the file's link";
+}
+
+// A path that is already gone is nothing to remove.
+TEST(RemoveTree, MissingPathIsDone) {
+    const Scratch scratch;
+    EXPECT_EQ(process::remove_tree(scratch.utf8(scratch / "never made")), 0);
+    EXPECT_EQ(process::remove_tree(scratch.utf8(scratch / "no parent" / "x")), 0);
+}
+
+#ifdef _WIN32
+// A junction, always, under a folder of its own: the kind a tool can always make on Windows (not
+// under Wine).
+TEST(RemoveTree, NeverFollowsAJunctionOut) {
+    const Scratch scratch;
+    const fs::path outside = scratch / "outside";
+    fs::create_directories(outside / "inner");
+    write_file(outside / "kept.txt", "kept");
+    const fs::path home = scratch / "home \u00fc";
+    fs::create_directories(home / "junctions");
+    const bool junction =
+        contract::make_junction(home / "junctions" / "out", outside) || contract::under_wine();
+    const DWORD junction_error = ::GetLastError();
+    EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home)));
+    EXPECT_TRUE(fs::exists(outside / "inner"));
+    EXPECT_EQ(contents_of(outside / "kept.txt"), "kept");
+    EXPECT_TRUE(junction) << "could not make the junction: " << junction_error;
 }
 
 /// Opens `file` with the sharing `share` on a thread of its own, as a virus scanner or a
@@ -127,8 +139,8 @@ class Holder {
         : opened_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         thread_ = std::thread([this, file, share, held_for_ms] {
-            const windows_tests::Handle held(::CreateFileW(file.c_str(), GENERIC_READ, share,
-                                                           nullptr, OPEN_EXISTING, 0, nullptr));
+            const contract::Handle held(::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr,
+                                                      OPEN_EXISTING, 0, nullptr));
             ok_ = held.value != INVALID_HANDLE_VALUE;
             ::SetEvent(opened_.value);
             ::WaitForSingleObject(release_.value, held_for_ms);
@@ -146,8 +158,8 @@ class Holder {
     }
 
   private:
-    windows_tests::Handle opened_;
-    windows_tests::Handle release_;
+    contract::Handle opened_;
+    contract::Handle release_;
     std::thread thread_;
     bool ok_ = false;
 };
@@ -216,20 +228,15 @@ TEST(RemoveTree, ReachesPastMaxPath) {
         deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + level));
         ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
         for (const wchar_t* name : {L"\\one.txt", L"\\two.txt"}) {
-            const windows_tests::Handle file(::CreateFileW((deep + name).c_str(), GENERIC_WRITE, 0,
-                                                           nullptr, CREATE_NEW,
-                                                           FILE_ATTRIBUTE_READONLY, nullptr));
+            const contract::Handle file(::CreateFileW((deep + name).c_str(), GENERIC_WRITE, 0,
+                                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY,
+                                                      nullptr));
             ASSERT_NE(file.value, INVALID_HANDLE_VALUE) << ::GetLastError();
         }
     }
     ASSERT_GT(deep.size(), 4U + MAX_PATH);
     EXPECT_EQ(process::remove_tree(scratch.utf8(home)), 0);
     EXPECT_TRUE(nothing_at(home));
-}
-
-std::string contents_of(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // A target that a scanner holds without delete sharing for 300 ms is replaced once it lets go;
@@ -267,7 +274,7 @@ TEST(WholeFile, ReplaceWaitsForATargetHeldForAMomentAndGivesUpOnALongHold) {
 std::vector<char> user_sid() {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-    const windows_tests::Handle owned(token);
+    const contract::Handle owned(token);
     DWORD size = 0;
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<char> user(size);
@@ -321,7 +328,7 @@ AccessList access_list_in(PSECURITY_DESCRIPTOR descriptor) {
 
 /// The access list of `path`, as the system gives it back.
 AccessList access_list_of(const fs::path& path) {
-    const windows_tests::Handle entry(::CreateFileW(
+    const contract::Handle entry(::CreateFileW(
         path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -359,7 +366,7 @@ TEST(PrivateFolder, IsMadeForTheUserAlone) {
 // Read back from the system, wherever the folder is: the folder's list and what a file made
 // inside inherits.
 TEST(PrivateFolder, LetsInTheUserAlone) {
-    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
+    if (contract::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
     const Scratch scratch;
     const fs::path folder = scratch.path() / L".tmpPr\u00efv1";
     ASSERT_EQ(process::make_private_folder(scratch.utf8(folder)), 0);
@@ -394,7 +401,7 @@ bool lock_with(const fs::path& path, const std::wstring& sddl) {
 // lets its owner read and enter, not delete or add) goes whole: the removal gives each entry it
 // is refused the user's own list, as the owner may.
 TEST(RemoveTree, UnlocksWhatAToolLockedWithAnAccessList) {
-    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
+    if (contract::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on files";
     const Scratch scratch;
     const fs::path home = scratch.path() / L".tmpLöck1";
     fs::create_directories(home / L"locked");
@@ -416,7 +423,7 @@ TEST(RemoveTree, UnlocksWhatAToolLockedWithAnAccessList) {
 // The children's pipes let in the user alone, as private folders do: the default list would
 // let every local user open a pipe by its name.
 TEST(ChildPipe, LetsInTheUserAlone) {
-    if (windows_tests::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on pipes";
+    if (contract::under_wine()) GTEST_SKIP() << "Wine keeps no access lists on pipes";
     auto pipe = process::FileDescriptor::pipe();
     ASSERT_TRUE(pipe.ok()) << pipe.error().description;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -430,29 +437,64 @@ TEST(ChildPipe, LetsInTheUserAlone) {
     expect_user_alone(list, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
 }
 
+#endif
+
+// A whole file is replaced at once, and nothing stays beside it.
+TEST(WholeFile, ReplaceWritesTheWholeFileAndLeavesNothingBeside) {
+    const Scratch scratch;
+    const fs::path target = scratch / "results \u00e9.json";
+    for (const char* text : {"first", "second, longer", ""}) {
+        const process::Result<process::Done> replaced =
+            process::replace_file(scratch.utf8(target), text);
+        ASSERT_TRUE(replaced.ok()) << replaced.error().description;
+        EXPECT_EQ(contents_of(target), text);
+        const process::Result<std::string> read = process::read_whole_file(scratch.utf8(target));
+        ASSERT_TRUE(read.ok()) << read.error().description;
+        EXPECT_EQ(read.value(), text);
+    }
+    EXPECT_EQ(tree_of(scratch.path()), std::vector<std::string>{"results \u00e9.json"});
+}
+
+#ifndef _WIN32
+// A private folder lets in its owner alone, whatever the umask lets through.
+TEST(PrivateFolder, LetsInTheUserAlone) {
+    const Scratch scratch;
+    const fs::path folder = scratch / ".tmpPr\u00efv1";
+    const mode_t old_mask = ::umask(0);
+    const int made = process::make_private_folder(scratch.utf8(folder));
+    ::umask(old_mask);
+    ASSERT_EQ(made, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+#endif
+
 TEST(PrivateFolder, IsMadeOnlyWhereNothingIs) {
     const Scratch scratch;
-    const std::string folder = scratch.utf8(scratch.path() / L".tmp\u00e9A1b2C");
+    const std::string folder = scratch.utf8(scratch / ".tmp\u00e9A1b2C");
     EXPECT_FALSE(process::something_at(folder));
     EXPECT_EQ(process::make_private_folder(folder), 0);
     EXPECT_TRUE(process::something_at(folder));
-    EXPECT_EQ(process::make_private_folder(folder), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(process::make_private_folder(folder),
+              process::error_code(process::CommonError::exists));
     EXPECT_EQ(process::remove_empty_folder(folder), 0);
 }
 
+// A set variable gives its value, an empty one too; an unset one gives none.
 TEST(Environment, TellsAnEmptyValueFromNone) {
-    ::SetEnvironmentVariableW(L"VORL_TEST_\u00c9", L"Zo\u00eb \\ \"x\"");
-    ::SetEnvironmentVariableW(L"VORL_TEST_EMPTY", L"");
-    ::SetEnvironmentVariableW(L"VORL_TEST_NONE", nullptr);
-    EXPECT_EQ(process::environment_variable("VORL_TEST_\xc3\x89"), "Zo\xc3\xab \\ \"x\"");
+    const contract::ScopedVariable set("VORL_TEST_\u00c9", "Zo\u00eb \\ \"x\"");
+    const contract::ScopedVariable empty("VORL_TEST_EMPTY", "");
+    const contract::ScopedVariable none("VORL_TEST_NONE", std::nullopt);
+    EXPECT_EQ(process::environment_variable("VORL_TEST_\u00c9"), "Zo\u00eb \\ \"x\"");
     EXPECT_EQ(process::environment_variable("VORL_TEST_EMPTY"), "");
     EXPECT_EQ(process::environment_variable("VORL_TEST_NONE"), std::nullopt);
 }
 
 TEST(RunningExecutable, IsThisProgram) {
-    const fs::path self(process::wide_from_utf8(process::running_executable()));
+    const fs::path self = contract::path_of(process::running_executable());
     EXPECT_TRUE(self.is_absolute());
-    EXPECT_EQ(self.filename(), L"process_windows_tests.exe");
+    EXPECT_EQ(contract::utf8_of(self.stem()), "process_tests");
 }
 
 }  // namespace
