@@ -112,6 +112,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (std::string& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;

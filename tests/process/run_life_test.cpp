@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "process/file_descriptor.h"
 #include "process/os_error.h"
@@ -155,7 +156,6 @@ class Interrupt : public testing::TestWithParam<InterruptRow> {};
 // the run.
 TEST_P(Interrupt, StopsTheRunOnlyForWhatAsksItToStop) {
     const InterruptRow& row = GetParam();
-    if (!holds_here(row.only)) GTEST_SKIP() << "a row of another family";
     const contract::ProgramRun run =
         contract::run_program(contract::beside_this_program("interrupted_run"), {row.mode});
     ASSERT_EQ(run.error, "");
@@ -169,24 +169,33 @@ TEST_P(Interrupt, StopsTheRunOnlyForWhatAsksItToStop) {
     EXPECT_TRUE(contract::process_gone(child, std::chrono::seconds(20)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Events, Interrupt,
-    testing::Values(InterruptRow{Family::every, "stop", "interrupted by 15\n", 143},
-                    InterruptRow{Family::every, "interrupt", "interrupted by 2\n", 130},
-                    InterruptRow{Family::win32, "logoff", "not taken\n", 0},
-                    InterruptRow{Family::win32, "child-died",
-                                 "the child's end was reported: "
-                                 "0xC000013A (STATUS_CONTROL_C_EXIT)\n"
-                                 "interrupted by 15\n",
-                                 143},
-                    InterruptRow{Family::win32, "tool-ctrl-c",
-                                 "the child's end was reported: "
-                                 "0xC000013A (STATUS_CONTROL_C_EXIT)\n",
-                                 0, "the child's end was reported: 0\n"}),
-    [](const testing::TestParamInfo<InterruptRow>& row) {
-        std::string name = row.param.mode;
-        std::erase(name, '-');
-        return name;
-    });
+const InterruptRow kInterruptRows[] = {
+    {Family::every, "stop", "interrupted by 15\n", 143},
+    {Family::every, "interrupt", "interrupted by 2\n", 130},
+    {Family::win32, "logoff", "not taken\n", 0},
+    {Family::win32, "child-died",
+     "the child's end was reported: 0xC000013A (STATUS_CONTROL_C_EXIT)\n"
+     "interrupted by 15\n",
+     143},
+    {Family::win32, "tool-ctrl-c",
+     "the child's end was reported: 0xC000013A (STATUS_CONTROL_C_EXIT)\n", 0,
+     "the child's end was reported: 0\n"},
+};
+
+/// The rows of the table that hold for this build's family.
+std::vector<InterruptRow> interrupt_rows_here() {
+    std::vector<InterruptRow> rows;
+    for (const InterruptRow& row : kInterruptRows) {
+        if (holds_here(row.only)) rows.push_back(row);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, Interrupt, testing::ValuesIn(interrupt_rows_here()),
+                         [](const testing::TestParamInfo<InterruptRow>& row) {
+                             std::string name = row.param.mode;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
