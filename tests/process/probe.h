@@ -25,8 +25,13 @@ namespace contract {
 std::filesystem::path path_of(std::string_view utf8);
 std::string utf8_of(const std::filesystem::path& path);
 
-/// A folder `utf8_name` of its own under the system's temporary folder, made empty for a test
-/// and removed after it.
+/// A folder of its own under the system's temporary folder, named `utf8_name` and a random
+/// suffix (the tests of one table may run at once, each in a process of its own), made for a
+/// test and removed after it.
+
+/// " " and six random hex digits.
+std::string unique_suffix();
+
 class ScratchFolder {
   public:
     explicit ScratchFolder(std::string_view utf8_name);

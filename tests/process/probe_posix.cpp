@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "process/environment.h"
@@ -21,6 +23,13 @@ namespace contract {
 
 namespace fs = std::filesystem;
 
+std::string unique_suffix() {
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, " %06x", random() & 0xFFFFFFu);
+    return suffix;
+}
+
 fs::path path_of(std::string_view utf8) {
     return fs::path(std::string(utf8));
 }
@@ -30,7 +39,7 @@ std::string utf8_of(const fs::path& path) {
 }
 
 ScratchFolder::ScratchFolder(std::string_view utf8_name)
-    : path_(fs::temp_directory_path() / path_of(utf8_name)) {
+    : path_(fs::temp_directory_path() / path_of(std::string(utf8_name) + unique_suffix())) {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
     fs::create_directories(path_);

@@ -3,6 +3,8 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <thread>
 
 #include "process/executable_path.h"
@@ -52,6 +54,13 @@ bool make_junction(const fs::path& link, const fs::path& target) {
                              nullptr) != 0;
 }
 
+std::string unique_suffix() {
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, " %06x", random() & 0xFFFFFFu);
+    return suffix;
+}
+
 fs::path path_of(std::string_view utf8) {
     return fs::path(wide(utf8));
 }
@@ -61,7 +70,7 @@ std::string utf8_of(const fs::path& path) {
 }
 
 ScratchFolder::ScratchFolder(std::string_view utf8_name)
-    : path_(fs::temp_directory_path() / path_of(utf8_name)) {
+    : path_(fs::temp_directory_path() / path_of(std::string(utf8_name) + unique_suffix())) {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
     fs::create_directories(path_);

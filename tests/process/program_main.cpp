@@ -1,5 +1,7 @@
 #include "tests/process/program_main.h"
 
+#include "process/executable_path.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
