@@ -48,7 +48,12 @@ unset VORL_SESSION_ID
 
 failures=0
 pass() { printf 'ok      %s\n' "$1"; }
-fail() { printf 'FAILED  %s\n' "$1"; failures=$((failures + 1)); }
+# A failed check shows what the last run of vorl.exe gave, to tell a fault from a flake.
+fail() {
+  printf 'FAILED  %s\n' "$1"
+  printf '        exit %s; stdout: %q; stderr: %q\n' "${code:-}" "${out:-}" "${err:-}"
+  failures=$((failures + 1))
+}
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
 
 # vorl STDIN ARGS...: runs vorl.exe; its streams land in $out and $err, its status in $code.
