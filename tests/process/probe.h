@@ -3,8 +3,9 @@
 // What the contract's tests need of the system beyond the process layer, to set a row up and to
 // look at what it left: scratch folders with awkward names, variables set for a test's time,
 // whether a process is gone, the helper programs beside the test program, a program run to its
-// end, read-only entries and links. One file per family implements it (probe_posix.cpp,
-// probe_win32.cpp), so that the tests themselves are written once.
+// end, read-only entries and links. One file per family implements its system's part
+// (probe_posix.cpp, probe_win32.cpp), probe.cpp the rest, so that the tests themselves are
+// written once.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -88,6 +89,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 /// Makes `path` read-only as a tool would: the read-only attribute on Windows; mode 0500 for a
 /// folder, 0400 for a file, on POSIX.
 void make_read_only(const std::filesystem::path& path);
+
+/// Undoes make_read_only, so that the entry can be removed.
+void make_writable(const std::filesystem::path& path);
 
 /// Makes `link` a link to the folder `target`: a symbolic link, or on Windows, where those need
 /// a privilege, a junction. False when the system made neither.

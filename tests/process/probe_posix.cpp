@@ -7,13 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <thread>
 
-#include "process/environment.h"
 #include "process/executable_path.h"
 #include "tests/process/probe.h"
 
@@ -23,13 +20,6 @@ namespace contract {
 
 namespace fs = std::filesystem;
 
-std::string unique_suffix() {
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, " %06x", random() & 0xFFFFFFu);
-    return suffix;
-}
-
 fs::path path_of(std::string_view utf8) {
     return fs::path(std::string(utf8));
 }
@@ -38,38 +28,12 @@ std::string utf8_of(const fs::path& path) {
     return path.string();
 }
 
-ScratchFolder::ScratchFolder(std::string_view utf8_name)
-    : path_(fs::temp_directory_path() / path_of(std::string(utf8_name) + unique_suffix())) {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    fs::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    // Entries a row made read-only would stop the removal.
-    for (auto entry = fs::recursive_directory_iterator(path_, ignored);
-         entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
-        if (!entry->is_symlink(ignored)) ::chmod(entry->path().c_str(), 0700);
-    }
-    fs::remove_all(path_, ignored);
-}
-
 void set_variable(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);
     } else {
         ::unsetenv(name.c_str());
     }
-}
-
-ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)), previous_(process::environment_variable(name_)) {
-    set_variable(name_, value);
-}
-
-ScopedVariable::~ScopedVariable() {
-    set_variable(name_, previous_);
 }
 
 namespace {
@@ -147,6 +111,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     run.exit_code = WIFEXITED(status) ? static_cast<unsigned long>(WEXITSTATUS(status))
                                       : 128UL + static_cast<unsigned long>(WTERMSIG(status));
     return run;
+}
+
+void make_writable(const fs::path& path) {
+    ::chmod(path.c_str(), 0700);
 }
 
 void make_read_only(const fs::path& path) {

@@ -3,8 +3,6 @@
 #include <winioctl.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 #include <thread>
 
 #include "process/executable_path.h"
@@ -54,13 +52,6 @@ bool make_junction(const fs::path& link, const fs::path& target) {
                              nullptr) != 0;
 }
 
-std::string unique_suffix() {
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, " %06x", random() & 0xFFFFFFu);
-    return suffix;
-}
-
 fs::path path_of(std::string_view utf8) {
     return fs::path(wide(utf8));
 }
@@ -69,40 +60,8 @@ std::string utf8_of(const fs::path& path) {
     return text::utf8_from_utf16(path.u16string());
 }
 
-ScratchFolder::ScratchFolder(std::string_view utf8_name)
-    : path_(fs::temp_directory_path() / path_of(std::string(utf8_name) + unique_suffix())) {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    fs::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    // Entries a row made read-only would stop the removal.
-    for (auto entry = fs::recursive_directory_iterator(path_, ignored);
-         entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
-        const DWORD attributes = ::GetFileAttributesW(entry->path().c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            ::SetFileAttributesW(entry->path().c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    fs::remove_all(path_, ignored);
-}
-
 void set_variable(const std::string& name, const std::optional<std::string>& value) {
     ::SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
-}
-
-ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)) {
-    wchar_t old[32768];
-    const DWORD length = ::GetEnvironmentVariableW(wide(name_).c_str(), old, 32768);
-    if (length < 32768 && !(length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND))
-        previous_ = text::utf8_from_utf16(std::u16string(old, old + length));
-    set_variable(name_, value);
-}
-
-ScopedVariable::~ScopedVariable() {
-    set_variable(name_, previous_);
 }
 
 bool process_gone(process::ProcessId id, std::chrono::milliseconds wait) {
@@ -158,6 +117,12 @@ ProgramRun run_command_line(const std::string& program, const std::string& comma
     ::GetExitCodeProcess(started.hProcess, &code);
     run.exit_code = code;
     return run;
+}
+
+void make_writable(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
 void make_read_only(const fs::path& path) {

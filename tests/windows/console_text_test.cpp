@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "tests/windows/run_program.h"
+#include "tests/process/probe.h"
 
 namespace {
 
 TEST(ConsoleText, ShowsUtf8CutAnywhereAndLeavesTheCodePageAlone) {
-    const std::string helper = windows_tests::beside_this_program(L"console_text.exe");
-    const windows_tests::ProgramRun run = windows_tests::run_program(helper, "\"" + helper + "\"");
+    const std::string helper = contract::beside_this_program("console_text");
+    const contract::ProgramRun run = contract::run_command_line(helper, "\"" + helper + "\"");
     ASSERT_EQ(run.error, "");
     EXPECT_EQ(run.out, "shown=\xC3\xAB\xE2\x82\xAC\xCE\xA9 ok page=437\n");
 }

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "process/os_error.h"
-#include "process/win32/wide_text.h"
-#include "tests/windows/run_program.h"
+#include "tests/process/probe.h"
 
 namespace {
 
@@ -25,19 +24,18 @@ const runner::TestCase kRegistry[] = {
 
 // A list at a path with non-ASCII letters is read, its names kept.
 TEST(ExpectedFailures, ReadsAListWhosePathIsNotAscii) {
-    const windows_tests::ScratchFolder scratch(L"vorl lists \u00c5ngstr\u00f6m");
-    const std::filesystem::path list = scratch.path() / L"expected \u00fc.txt";
+    const contract::ScratchFolder scratch("vorl lists \u00c5ngstr\u00f6m");
+    const std::filesystem::path list = scratch / "expected \u00fc.txt";
     std::ofstream(list, std::ios::binary) << "# known\nalpha_fails\n";
-    const auto read =
-        runner::read_expected_failures(process::utf8_from_wide(list.wstring()), kRegistry);
+    const auto read = runner::read_expected_failures(contract::utf8_of(list), kRegistry);
     ASSERT_TRUE(std::holds_alternative<runner::ExpectedFailures>(read));
     EXPECT_EQ(std::get<runner::ExpectedFailures>(read), runner::ExpectedFailures{"alpha_fails"});
 }
 
 // A list that cannot be read names the path, the system's reason and its Win32 code.
 TEST(ExpectedFailures, AnUnreadableListGetsTheSystemsReason) {
-    const windows_tests::ScratchFolder scratch(L"vorl lists \u00c5ngstr\u00f6m");
-    const std::string folder = process::utf8_from_wide(scratch.path().wstring());
+    const contract::ScratchFolder scratch("vorl lists \u00c5ngstr\u00f6m");
+    const std::string folder = contract::utf8_of(scratch.path());
     const struct {
         const char* what;
         std::string path;

@@ -12,13 +12,12 @@
 
 #include "process/win32/wide_text.h"
 #include "tests/faults/fault_rows.h"
-#include "tests/windows/run_program.h"
-#include "text/windows_command_line.h"
+#include "tests/process/probe.h"
 
 namespace {
 
 /// What is wrong with the console report of a run of `row`; empty when it holds.
-std::string mismatch(const faults::FaultRow& row, const windows_tests::ProgramRun& run) {
+std::string mismatch(const faults::FaultRow& row, const contract::ProgramRun& run) {
     if (!run.error.empty()) return run.error;
     const std::string& console = run.out;
     if (run.exit_code != 101) return "exit code " + std::to_string(run.exit_code);
@@ -63,8 +62,7 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<std::string> args = {"--timeout", "120", "--vorl", tool, "--exact"};
         args.insert(args.end(), row->tests.begin(), row->tests.end());
         ::SetEnvironmentVariableW(L"VORL_FAULT", argv[i]);
-        const windows_tests::ProgramRun run =
-            windows_tests::run_program(suite, text::windows_command_line(suite, args));
+        const contract::ProgramRun run = contract::run_program(suite, args);
         const std::string problem = mismatch(*row, run);
         std::printf("row %s: %s\n", fault.c_str(), problem.empty() ? "caught" : problem.c_str());
         if (!problem.empty()) {
